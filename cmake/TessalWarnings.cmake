@@ -1,0 +1,21 @@
+# Warnings for our own targets only; third-party headers come in as system includes.
+function(tessal_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+    -Wno-sign-conversion -Werror=return-type -Werror=unused-result)
+endfunction()
+
+# One test executable per module, each test a ctest entry carrying the subsystem
+# label (LABEL core|commands|node|shell|frontend; core when omitted).
+function(tessal_test name)
+  if(NOT TESSAL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL core)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  tessal_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
+endfunction()

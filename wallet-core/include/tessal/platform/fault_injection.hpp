@@ -1,0 +1,41 @@
+// Test seam of the platform layer: lets a test make chosen OS calls fail.
+// The product never installs a plan; every call then goes to the OS.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace tessal::platform {
+
+enum class PlatformCall : std::uint8_t {
+  Random,
+  CreateNew,
+  OpenRead,
+  Read,
+  Write,
+  Flush,
+  Close,
+  Rename,
+  RenameNoReplace,
+  SyncDirectory,
+  Remove,
+};
+
+// Asked by each platform function before it calls the OS: an error code
+// (an errno value here) to report instead, or nothing to go ahead.
+[[nodiscard]] std::optional<int> injected_failure(PlatformCall call) noexcept;
+
+// While alive, the `skip`-th and following calls of `call` (counting from 0),
+// `count` of them, fail with `error_code`. One plan at a time; not for product code.
+class ScopedFault {
+ public:
+  ScopedFault(PlatformCall call, int error_code, int skip = 0, int count = 1);
+  ~ScopedFault();
+  ScopedFault(const ScopedFault&) = delete;
+  ScopedFault& operator=(const ScopedFault&) = delete;
+
+  // How many calls of the planned kind were seen so far.
+  [[nodiscard]] int calls_seen() const;
+};
+
+}  // namespace tessal::platform

@@ -1,0 +1,24 @@
+#include <sys/random.h>
+
+#include <cerrno>
+
+#include "tessal/platform/fault_injection.hpp"
+#include "tessal/platform/os_random.hpp"
+
+namespace tessal::platform {
+
+Expected<void, RandomError> fill_os_random(std::span<std::uint8_t> out) noexcept {
+  if (injected_failure(PlatformCall::Random)) return fail(RandomError::Unavailable);
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(RandomError::Unavailable);
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+}  // namespace tessal::platform

@@ -14,6 +14,7 @@ namespace tessal::pq::keccak {
 
 // A sponge with a fixed rate and domain byte. Absorb any number of times, then
 // squeeze any number of times (the first squeeze pads); the state is wiped on destruction.
+// Absorbing after the first squeeze is a programming error.
 class Sponge {
  public:
   [[nodiscard]] static Sponge shake128() noexcept;
@@ -41,6 +42,7 @@ void keccak_f1600(std::array<std::uint64_t, 25>& state) noexcept;
 
 void sha3_256(ByteView input, std::span<std::uint8_t, 32> output) noexcept;
 void sha3_512(ByteView input, std::span<std::uint8_t, 64> output) noexcept;
+void shake128(ByteView input, std::span<std::uint8_t> output) noexcept;
 void shake256(ByteView input, std::span<std::uint8_t> output) noexcept;
 
 }  // namespace tessal::pq::keccak

@@ -20,4 +20,31 @@ static_assert(kDomainHashPrefix.size() == 21);
 inline constexpr std::string_view kNoteCommitment = "Tessal-Wallet-Note-Commitment-v01"sv;
 static_assert(kNoteCommitment.size() == 33);
 
+// Receive keys: HKDF-SHA-512 salts and the starts of the HKDF infos of the
+// note-receive (ML-KEM-1024) and identity-signing (ML-DSA-87) keys.
+inline constexpr std::string_view kWalletKeyDerivationSalt = "Tessal-Wallet-KeyDerivation-v01"sv;
+static_assert(kWalletKeyDerivationSalt.size() == 31);
+inline constexpr std::string_view kPrimaryNoteKey = "Tessal-Wallet-PrimaryNoteKey-v1\0"sv;
+static_assert(kPrimaryNoteKey.size() == 32);
+inline constexpr std::string_view kSubaddressNoteKey = "Tessal-Wallet-SubaddressNoteKey-v1\0"sv;
+static_assert(kSubaddressNoteKey.size() == 35);
+inline constexpr std::string_view kIdentityDerivationSalt = "Tessal-Wallet-IdentitySigningKey-Derivation-v1\0"sv;
+static_assert(kIdentityDerivationSalt.size() == 47);
+inline constexpr std::string_view kPrimaryIdentity = "Tessal-Wallet-PrimaryId-v01\0"sv;
+static_assert(kPrimaryIdentity.size() == 28);
+inline constexpr std::string_view kSubaddressIdentity = "Tessal-Wallet-SubaddressId-v01\0"sv;
+static_assert(kSubaddressIdentity.size() == 31);
+
+// Short addresses (domain_hash labels).
+inline constexpr std::string_view kIdentityAddress = "Tessal-Wallet-Identity-Address-v01\0"sv;
+static_assert(kIdentityAddress.size() == 35);
+inline constexpr std::string_view kNetworkTag = "Tessal-Wallet-AddressNetworkTag-v01\0"sv;
+static_assert(kNetworkTag.size() == 36);
+inline constexpr std::string_view kAddressChecksum = "Tessal-Wallet-AddressChecksum-v1\0"sv;
+static_assert(kAddressChecksum.size() == 33);
+
+// Prefix of the bytes an address record's signature covers.
+inline constexpr std::string_view kAddressRecordSigning = "Tessal-Wallet-AddressRecord-v01\0"sv;
+static_assert(kAddressRecordSigning.size() == 32);
+
 }  // namespace tessal::labels

@@ -47,4 +47,17 @@ static_assert(kAddressChecksum.size() == 33);
 inline constexpr std::string_view kAddressRecordSigning = "Tessal-Wallet-AddressRecord-v01\0"sv;
 static_assert(kAddressRecordSigning.size() == 32);
 
+// Note-store key (HKDF-SHA-256 expand info), one per file version: a fixed
+// 38-character text followed by the version as one ASCII digit. No trailing zero.
+inline constexpr std::string_view kNoteStoreKeyCommon = "Tessal-Wallet-Note-Store-AES-GCM-Key-v"sv;
+inline constexpr std::string_view kNoteStoreKeyV1 = "Tessal-Wallet-Note-Store-AES-GCM-Key-v1"sv;
+inline constexpr std::string_view kNoteStoreKeyV2 = "Tessal-Wallet-Note-Store-AES-GCM-Key-v2"sv;
+inline constexpr std::string_view kNoteStoreKeyV3 = "Tessal-Wallet-Note-Store-AES-GCM-Key-v3"sv;
+inline constexpr std::string_view kNoteStoreKeyV4 = "Tessal-Wallet-Note-Store-AES-GCM-Key-v4"sv;
+static_assert(kNoteStoreKeyCommon.size() == 38);
+static_assert(kNoteStoreKeyV1.size() == 39 && kNoteStoreKeyV1.starts_with(kNoteStoreKeyCommon) && kNoteStoreKeyV1.back() == '1');
+static_assert(kNoteStoreKeyV2.size() == 39 && kNoteStoreKeyV2.starts_with(kNoteStoreKeyCommon) && kNoteStoreKeyV2.back() == '2');
+static_assert(kNoteStoreKeyV3.size() == 39 && kNoteStoreKeyV3.starts_with(kNoteStoreKeyCommon) && kNoteStoreKeyV3.back() == '3');
+static_assert(kNoteStoreKeyV4.size() == 39 && kNoteStoreKeyV4.starts_with(kNoteStoreKeyCommon) && kNoteStoreKeyV4.back() == '4');
+
 }  // namespace tessal::labels

@@ -19,6 +19,9 @@ enum class PlatformCall : std::uint8_t {
   RenameNoReplace,
   SyncDirectory,
   Remove,
+  Link,
+  Canonicalize,
+  Exists,
 };
 
 // Asked by each platform function before it calls the OS: an error code

@@ -60,4 +60,10 @@ static_assert(kNoteStoreKeyV2.size() == 39 && kNoteStoreKeyV2.starts_with(kNoteS
 static_assert(kNoteStoreKeyV3.size() == 39 && kNoteStoreKeyV3.starts_with(kNoteStoreKeyCommon) && kNoteStoreKeyV3.back() == '3');
 static_assert(kNoteStoreKeyV4.size() == 39 && kNoteStoreKeyV4.starts_with(kNoteStoreKeyCommon) && kNoteStoreKeyV4.back() == '4');
 
+// Backup bundle MAC key (HKDF-SHA-384 extract salt and expand info). No trailing zero.
+inline constexpr std::string_view kBackupMacSalt = "Tessal-Wallet-Backup-MAC-Salt-v0003"sv;
+static_assert(kBackupMacSalt.size() == 35);
+inline constexpr std::string_view kBackupMacInfo = "Tessal-Wallet-Backup-Bundle-HMAC-Key-v03"sv;
+static_assert(kBackupMacInfo.size() == 40);
+
 }  // namespace tessal::labels

@@ -7,6 +7,7 @@ tessal_core_module(tessal_ml_dsa
 
 tessal_test(ml_dsa_tests
   SOURCES tests/pq/ml_dsa_keygen_test.cpp tests/pq/ml_dsa_sign_test.cpp tests/pq/ml_dsa_verify_test.cpp
+          tests/pq/ml_dsa_arithmetic_test.cpp tests/pq/ml_dsa_interface_test.cpp
   LIBS tessal_ml_dsa core_test_support)
 if(TARGET ml_dsa_tests)
   target_include_directories(ml_dsa_tests PRIVATE ${TESSAL_CORE_SRC})

@@ -2,8 +2,8 @@
 //
 // Open addressing with linear probing over one slot array, hashed with
 // SipHash-1-3 under a key drawn at random for each set, so input crafted to
-// collide on one machine does not collide on another. All memory is taken by
-// `reserve`; `insert` within the reserved room never allocates.
+// collide on one machine does not collide on another. `insert` within the room
+// taken by `reserve` never allocates; beyond it, it grows the set first.
 #pragma once
 
 #include <cstddef>
@@ -35,13 +35,20 @@ class OutputKeySet {
  public:
   // An empty set with fresh random hasher keys; allocates nothing.
   OutputKeySet() noexcept;
+  // A moved-from set is empty and keeps working.
+  OutputKeySet(OutputKeySet&& other) noexcept;
+  OutputKeySet& operator=(OutputKeySet&& other) noexcept;
+  OutputKeySet(const OutputKeySet&) = delete;
+  OutputKeySet& operator=(const OutputKeySet&) = delete;
+  ~OutputKeySet() = default;
 
   // Makes room for `count` keys in all; existing keys are kept. On failure
   // the set is unchanged.
   [[nodiscard]] Expected<void, OutputKeySetError> reserve(std::size_t count) noexcept;
 
-  // Needs room reserved beforehand (size() < reserved capacity).
-  [[nodiscard]] InsertOutcome insert(const OutputKey& key) noexcept;
+  // Adds the key unless present. Allocates only when the reserved room is
+  // full; if that fails, the set is unchanged.
+  [[nodiscard]] Expected<InsertOutcome, OutputKeySetError> insert(const OutputKey& key) noexcept;
   [[nodiscard]] bool contains(const OutputKey& key) const noexcept;
 
   [[nodiscard]] std::size_t size() const noexcept { return size_; }

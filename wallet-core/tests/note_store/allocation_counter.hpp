@@ -1,0 +1,19 @@
+// Counts global operator new calls made on this thread while a scope is alive,
+// to show that an operation refuses its input before allocating anything.
+#pragma once
+
+#include <cstddef>
+
+namespace tessal::test {
+
+class AllocationCounter {
+ public:
+  AllocationCounter() noexcept;
+  ~AllocationCounter();
+  AllocationCounter(const AllocationCounter&) = delete;
+  AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+  [[nodiscard]] std::size_t count() const noexcept;
+};
+
+}  // namespace tessal::test

@@ -3,3 +3,7 @@
 tessal_core_module(tessal_receive_keys
   SOURCES src/receive_keys.cpp
   DEPS tessal_crypto tessal_ml_kem tessal_ml_dsa)
+
+tessal_test(receive_keys_tests
+  SOURCES tests/address/receive_keys_test.cpp
+  LIBS tessal_receive_keys core_test_support OpenSSL::Crypto)

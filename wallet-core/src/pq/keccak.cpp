@@ -66,9 +66,23 @@ constexpr std::array<std::size_t, 25> make_pi_destinations() {
   return destinations;
 }
 
+// The lanes visited by pi's single cycle, starting from (1, 0).
+constexpr std::array<std::size_t, 24> make_pi_cycle() {
+  const auto destinations = make_pi_destinations();
+  std::array<std::size_t, 24> cycle{};
+  std::size_t current = lane(1, 0);
+  for (std::size_t step = 0; step < 24; ++step) {
+    cycle[step] = current;
+    current = destinations[current];
+  }
+  return cycle;
+}
+
 constexpr auto kRoundConstants = make_round_constants();
 constexpr auto kRotationOffsets = make_rotation_offsets();
 constexpr auto kPiDestinations = make_pi_destinations();
+constexpr auto kPiCycle = make_pi_cycle();
+static_assert(kPiDestinations[kPiCycle[23]] == kPiCycle[0], "pi is one cycle of 24 lanes");
 
 static_assert(kRoundConstants[0] == 0x0000000000000001ULL);
 static_assert(kRoundConstants[1] == 0x0000000000008082ULL);
@@ -103,7 +117,6 @@ constexpr std::uint8_t kSha3Domain = 0x06;   // the suffix 01 and the first padd
 }  // namespace
 
 void keccak_f1600(std::array<std::uint64_t, 25>& state) noexcept {
-  std::array<std::uint64_t, 25> moved;
   for (int round = 0; round < kRounds; ++round) {
     // theta
     std::uint64_t column[5];
@@ -117,21 +130,29 @@ void keccak_f1600(std::array<std::uint64_t, 25>& state) noexcept {
 #pragma GCC unroll 5
       for (int y = 0; y < 5; ++y) state[lane(x, y)] ^= effect;
     }
-    // rho and pi together
-#pragma GCC unroll 25
-    for (std::size_t i = 0; i < 25; ++i) moved[kPiDestinations[i]] = rotate_left(state[i], kRotationOffsets[i]);
-    // chi
+    // rho and pi together, in place: pi moves the 24 lanes other than (0, 0) along one
+    // cycle, so each lane is carried to its destination while that lane's old value moves on.
+    std::uint64_t carried = state[kPiCycle[0]];
+#pragma GCC unroll 24
+    for (std::size_t step = 0; step < 24; ++step) {
+      const std::size_t source = kPiCycle[step];
+      const std::size_t destination = kPiDestinations[source];
+      const std::uint64_t displaced = state[destination];
+      state[destination] = rotate_left(carried, kRotationOffsets[source]);
+      carried = displaced;
+    }
+    // chi, one row at a time
 #pragma GCC unroll 5
     for (int y = 0; y < 5; ++y) {
+      std::uint64_t row[5];
 #pragma GCC unroll 5
-      for (int x = 0; x < 5; ++x) {
-        state[lane(x, y)] = moved[lane(x, y)] ^ (~moved[lane((x + 1) % 5, y)] & moved[lane((x + 2) % 5, y)]);
-      }
+      for (int x = 0; x < 5; ++x) row[x] = state[lane(x, y)];
+#pragma GCC unroll 5
+      for (int x = 0; x < 5; ++x) state[lane(x, y)] = row[x] ^ (~row[(x + 1) % 5] & row[(x + 2) % 5]);
     }
     // iota
     state[0] ^= kRoundConstants[static_cast<std::size_t>(round)];
   }
-  secure_wipe(moved.data(), sizeof(moved));
 }
 
 Sponge::Sponge(std::size_t rate_bytes, std::uint8_t domain) noexcept : rate_bytes_(rate_bytes), domain_(domain) {}

@@ -36,8 +36,6 @@ struct KeyGenerationScratch {
   std::array<std::uint8_t, ml_kem::kCbdEta2Bytes> prf_output{};
   ml_kem::PolynomialVector secret{};  // s, then s-hat
   ml_kem::PolynomialVector error{};   // e, then e-hat
-  ml_kem::PolynomialVector public_vector{};  // t-hat
-  ml_kem::Polynomial matrix_entry{};
 
   KeyGenerationScratch() noexcept = default;
   ~KeyGenerationScratch() { secure_wipe(this, sizeof(*this)); }
@@ -50,6 +48,10 @@ void pke_key_generation(std::span<const std::uint8_t, kSeedBytes> d,
                         std::span<std::uint8_t, kMlKem1024EncapsulationKeyBytes> encryption_key,
                         std::span<std::uint8_t, kPkeDecryptionKeyBytes> decryption_key) noexcept {
   KeyGenerationScratch scratch;
+  // t-hat, published in ek. It holds the secret A-hat s-hat for a moment, but each row is
+  // overwritten with its final value before the next row starts.
+  ml_kem::PolynomialVector public_vector{};
+  ml_kem::Polynomial matrix_entry;
   for (std::size_t i = 0; i < kSeedBytes; ++i) scratch.g_input[i] = d[i];
   scratch.g_input[kSeedBytes] = static_cast<std::uint8_t>(kRank);
   keccak::sha3_512(scratch.g_input, scratch.g_output);
@@ -71,10 +73,10 @@ void pke_key_generation(std::span<const std::uint8_t, kSeedBytes> d,
   // t-hat[i] = sum_j A-hat[i][j] * s-hat[j] + e-hat[i], with A-hat[i][j] = SampleNTT(rho || j || i)
   // drawn one entry at a time rather than stored.
   for (std::size_t row = 0; row < kRank; ++row) {
-    ml_kem::Polynomial& accumulator = scratch.public_vector[row];
+    ml_kem::Polynomial& accumulator = public_vector[row];
     for (std::size_t column = 0; column < kRank; ++column) {
-      ml_kem::sample_ntt(rho, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), scratch.matrix_entry);
-      ml_kem::multiply_ntts_accumulate(scratch.matrix_entry, scratch.secret[column], accumulator);
+      ml_kem::sample_ntt(rho, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), matrix_entry);
+      ml_kem::multiply_ntts_accumulate(matrix_entry, scratch.secret[column], accumulator);
     }
     for (std::size_t n = 0; n < ml_kem::kDegree; ++n) {
       const std::int16_t product = ml_kem::multiply_montgomery(accumulator[n], kMontgomerySquare);
@@ -82,7 +84,7 @@ void pke_key_generation(std::span<const std::uint8_t, kSeedBytes> d,
     }
   }
 
-  ml_kem::byte_encode_12(scratch.public_vector, encryption_key.first<kEncodedVectorBytes>());
+  ml_kem::byte_encode_12(public_vector, encryption_key.first<kEncodedVectorBytes>());
   for (std::size_t i = 0; i < kSeedBytes; ++i) encryption_key[kEncodedVectorBytes + i] = rho[i];
   ml_kem::byte_encode_12(scratch.secret, decryption_key);
 }

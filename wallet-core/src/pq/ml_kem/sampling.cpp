@@ -2,6 +2,7 @@
 //   FIPS 203, Algorithm 7 (SampleNTT), Algorithm 8 (SamplePolyCBD_eta), Section 4.1 (PRF, XOF)
 #include "pq/ml_kem/sampling.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "pq/keccak.hpp"
@@ -19,18 +20,24 @@ void sample_ntt(std::span<const std::uint8_t, kSeedBytes> rho, std::uint8_t colu
   xof.absorb(seed);
 
   // One SHAKE128 block (168 bytes) holds 56 three-byte groups; squeezing a block at a
-  // time reads the same stream as the standard's three bytes at a time.
+  // time reads the same stream as the standard's three bytes at a time. Each candidate
+  // is written at `count` and kept by advancing `count`, which avoids a hard-to-predict
+  // branch per candidate; the two spare slots take the writes past the last coefficient.
   std::array<std::uint8_t, 168> block{};
+  std::array<std::int16_t, kDegree + 2> candidates{};
   std::size_t count = 0;
   while (count < kDegree) {
     xof.squeeze(block);
-    for (std::size_t offset = 0; offset + 3 <= block.size() && count < kDegree; offset += 3) {
+    for (std::size_t offset = 0; offset < block.size() && count < kDegree; offset += 3) {
       const auto first = static_cast<std::int16_t>(block[offset] | ((block[offset + 1] & 0x0F) << 8));
       const auto second = static_cast<std::int16_t>((block[offset + 1] >> 4) | (block[offset + 2] << 4));
-      if (first < kModulus) output[count++] = first;
-      if (second < kModulus && count < kDegree) output[count++] = second;
+      candidates[count] = first;
+      count += static_cast<std::size_t>(first < kModulus);
+      candidates[count] = second;
+      count += static_cast<std::size_t>(second < kModulus);
     }
   }
+  std::copy_n(candidates.begin(), kDegree, output.coefficients.begin());
 }
 
 void sample_poly_cbd_eta2(std::span<const std::uint8_t, kCbdEta2Bytes> bytes, Polynomial& output) noexcept {

@@ -49,6 +49,23 @@ constexpr std::int32_t kInverseScale = static_cast<std::int32_t>(
     power_mod(256, static_cast<std::uint32_t>(kModulus - 2)) * kMontgomeryFactor % kModulus * kMontgomeryFactor %
     kModulus);
 
+// Sums double at most once per layer and the differences leave each
+// Montgomery product below q. From inputs below 8q they would reach 128q
+// after four layers, so the fourth layer reduces its sums below q; the last
+// four then leave them below 16q, within the final product's range.
+template <bool ReduceSums>
+void inverse_ntt_layer(Polynomial& polynomial, std::size_t length, std::size_t& m) noexcept {
+  for (std::size_t start = 0; start < kDegree; start += 2 * length) {
+    const std::int64_t minus_zeta = -kZetas[--m];
+    for (std::size_t j = start; j < start + length; ++j) {
+      const std::int32_t t = polynomial[j];
+      const std::int32_t sum = t + polynomial[j + length];
+      polynomial[j] = ReduceSums ? reduce_partially(sum) : sum;
+      polynomial[j + length] = montgomery_reduce(minus_zeta * (t - polynomial[j + length]));
+    }
+  }
+}
+
 }  // namespace
 
 void ntt(Polynomial& polynomial) noexcept {
@@ -65,17 +82,14 @@ void ntt(Polynomial& polynomial) noexcept {
   }
 }
 
-// Each layer reduces its sums, so the magnitudes stay below 16q throughout.
 void inverse_ntt(Polynomial& polynomial) noexcept {
+  constexpr std::size_t kReducingLength = 8;  // the fourth layer
   std::size_t m = kDegree;
   for (std::size_t length = 1; length < kDegree; length *= 2) {
-    for (std::size_t start = 0; start < kDegree; start += 2 * length) {
-      const std::int64_t minus_zeta = -kZetas[--m];
-      for (std::size_t j = start; j < start + length; ++j) {
-        const std::int32_t t = polynomial[j];
-        polynomial[j] = reduce_partially(t + polynomial[j + length]);
-        polynomial[j + length] = montgomery_reduce(minus_zeta * (t - polynomial[j + length]));
-      }
+    if (length == kReducingLength) {
+      inverse_ntt_layer<true>(polynomial, length, m);
+    } else {
+      inverse_ntt_layer<false>(polynomial, length, m);
     }
   }
   for (std::int32_t& coefficient : polynomial) {

@@ -129,15 +129,16 @@ void sample_in_ball(std::span<const std::uint8_t, kChallengeSeedBytes> challenge
     } while (j > i);
     const std::int32_t sign = 1 - 2 * static_cast<std::int32_t>(signs & 1);
     signs >>= 1;
-    // c_i <- c_j; c_j <- sign, touching every position up to i.
+    // c_i <- c_j; c_j <- sign, touching every position up to i. The masks are
+    // arithmetic on a copy of j the compiler cannot see through.
+    const std::uint64_t hidden_j = ct::value_barrier<std::uint64_t>(j);
     std::int32_t moved = 0;
     for (std::size_t p = 0; p < i; ++p) {
-      const std::uint32_t p_is_j = static_cast<std::uint32_t>(((p ^ j) - 1) >> 63);  // 1 when p == j
-      const auto mask = static_cast<std::int32_t>(ct::mask_from_bit(p_is_j));
+      const auto mask = static_cast<std::int32_t>(0 - (((p ^ hidden_j) - 1) >> 63));  // all ones when p == j
       moved |= challenge[p] & mask;
       challenge[p] = (sign & mask) | (challenge[p] & ~mask);
     }
-    const auto i_is_j = static_cast<std::int32_t>(ct::mask_from_bit(static_cast<std::uint32_t>(((i ^ j) - 1) >> 63)));
+    const auto i_is_j = static_cast<std::int32_t>(0 - (((i ^ hidden_j) - 1) >> 63));
     challenge[i] = (sign & i_is_j) | (moved & ~i_is_j);
   }
   secure_wipe(stream.data(), stream.size());

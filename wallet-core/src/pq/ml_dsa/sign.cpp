@@ -22,29 +22,36 @@
 namespace tessal::pq::ml_dsa {
 namespace {
 
-// Everything signing computes; all of it is wiped on the way out.
+// The values signing derives from the private key, and the loop's working
+// polynomials. Plain data, wiped as one block on the way out.
+struct SigningValues {
+  VectorL s1_hat;
+  VectorK s2_hat;
+  VectorK t0_hat;
+  std::array<std::uint8_t, kMuBytes> mu;
+  std::array<std::uint8_t, kPrivateSeedBytes> rho_double_prime;  // rho''
+  std::array<std::uint8_t, kMuBytes + kW1Bytes> commitment;      // mu || w1Encode(w1)
+  std::array<std::uint8_t, kChallengeSeedBytes> challenge_seed;  // c~
+  VectorL y;
+  VectorL z;
+  VectorK w;        // w, then w - c s2
+  VectorK w1;
+  VectorK product;  // c s2, then c t0
+  VectorK hint;
+  Polynomial challenge_hat;
+};
+
+// Everything signing computes from the private key; the decoded key wipes
+// itself. A-hat comes from the public rho and needs no wiping.
 struct SigningScratch {
   PrivateKeyParts parts;
+  SigningValues values{};
   Matrix matrix{};
-  VectorL s1_hat{};
-  VectorK s2_hat{};
-  VectorK t0_hat{};
-  std::array<std::uint8_t, kMuBytes> mu{};
-  std::array<std::uint8_t, kPrivateSeedBytes> rho_double_prime{};  // rho''
-  std::array<std::uint8_t, kW1Bytes + kMuBytes> commitment{};      // mu || w1Encode(w1)
-  std::array<std::uint8_t, kChallengeSeedBytes> challenge_seed{};  // c~
-  VectorL y{};
-  VectorL z{};
-  VectorK w{};           // w, then w - c s2
-  VectorK w1{};
-  VectorK product{};     // c s2, then c t0
-  VectorK hint{};
-  Polynomial challenge_hat{};
 
   SigningScratch() = default;
   SigningScratch(const SigningScratch&) = delete;
   SigningScratch& operator=(const SigningScratch&) = delete;
-  ~SigningScratch() { wipe_object(*this); }
+  ~SigningScratch() { wipe_object(values); }
 };
 
 // result = NTT^-1(c-hat o vector[i]) for each entry, in (-q, q).
@@ -58,57 +65,57 @@ void multiply_by_challenge(const Polynomial& challenge_hat, const std::array<Pol
 }
 
 // One pass of the loop with mask counter kappa; true when it produced a signature.
-[[nodiscard]] bool attempt_signature(SigningScratch& scratch, std::uint16_t kappa) noexcept {
+[[nodiscard]] bool attempt_signature(const Matrix& matrix, SigningValues& values, std::uint16_t kappa) noexcept {
   // w = NTT^-1(A-hat o NTT(y)); w1 = HighBits(w)
-  expand_mask(scratch.rho_double_prime, kappa, scratch.y);
-  scratch.z = scratch.y;
-  ntt_all(scratch.z);
-  multiply_matrix_vector(scratch.matrix, scratch.z, scratch.w);
-  inverse_ntt_all(scratch.w);
+  expand_mask(values.rho_double_prime, kappa, values.y);
+  values.z = values.y;
+  ntt_all(values.z);
+  multiply_matrix_vector(matrix, values.z, values.w);
+  inverse_ntt_all(values.w);
   for (std::size_t row = 0; row < kRows; ++row) {
     for (std::size_t i = 0; i < kDegree; ++i) {
-      scratch.w[row][i] = add_modulus_if_negative(scratch.w[row][i]);
-      scratch.w1[row][i] = high_bits(scratch.w[row][i]);
+      values.w[row][i] = add_modulus_if_negative(values.w[row][i]);
+      values.w1[row][i] = high_bits(values.w[row][i]);
     }
   }
 
   // c~ = H(mu || w1Encode(w1), 64); c = SampleInBall(c~)
-  encode_w1(scratch.w1, std::span<std::uint8_t, kW1Bytes>(scratch.commitment.data() + kMuBytes, kW1Bytes));
-  keccak::shake256(scratch.commitment, scratch.challenge_seed);
-  sample_in_ball(scratch.challenge_seed, scratch.challenge_hat);
-  ntt(scratch.challenge_hat);
+  encode_w1(values.w1, std::span<std::uint8_t, kW1Bytes>(values.commitment.data() + kMuBytes, kW1Bytes));
+  keccak::shake256(values.commitment, values.challenge_seed);
+  sample_in_ball(values.challenge_seed, values.challenge_hat);
+  ntt(values.challenge_hat);
 
   // z = y + c s1
-  multiply_by_challenge(scratch.challenge_hat, scratch.s1_hat, scratch.z);
+  multiply_by_challenge(values.challenge_hat, values.s1_hat, values.z);
   for (std::size_t column = 0; column < kColumns; ++column) {
-    for (std::size_t i = 0; i < kDegree; ++i) scratch.z[column][i] = centred(scratch.z[column][i] + scratch.y[column][i]);
+    for (std::size_t i = 0; i < kDegree; ++i) values.z[column][i] = centred(values.z[column][i] + values.y[column][i]);
   }
-  if (norm_reaches(scratch.z, kGamma1 - kBeta)) return false;
+  if (norm_reaches(values.z, kGamma1 - kBeta)) return false;
 
   // r0 = LowBits(w - c s2)
-  multiply_by_challenge(scratch.challenge_hat, scratch.s2_hat, scratch.product);
+  multiply_by_challenge(values.challenge_hat, values.s2_hat, values.product);
   std::int32_t low_too_large = 0;
   for (std::size_t row = 0; row < kRows; ++row) {
     for (std::size_t i = 0; i < kDegree; ++i) {
-      const std::int32_t difference = reduce_fully(scratch.w[row][i] - scratch.product[row][i]);
-      scratch.w[row][i] = difference;
+      const std::int32_t difference = reduce_fully(values.w[row][i] - values.product[row][i]);
+      values.w[row][i] = difference;
       low_too_large |= (kGamma2 - kBeta - 1 - absolute(low_bits(difference))) >> 31;
     }
   }
   if (low_too_large != 0) return false;
 
   // h = MakeHint(-c t0, w - c s2 + c t0)
-  multiply_by_challenge(scratch.challenge_hat, scratch.t0_hat, scratch.product);
-  for (Polynomial& polynomial : scratch.product) {
+  multiply_by_challenge(values.challenge_hat, values.t0_hat, values.product);
+  for (Polynomial& polynomial : values.product) {
     for (std::int32_t& coefficient : polynomial) coefficient = centred(coefficient);
   }
-  if (norm_reaches(scratch.product, kGamma2)) return false;
+  if (norm_reaches(values.product, kGamma2)) return false;
   std::int32_t hint_count = 0;
   for (std::size_t row = 0; row < kRows; ++row) {
     for (std::size_t i = 0; i < kDegree; ++i) {
-      const std::int32_t with_t0 = reduce_fully(scratch.w[row][i] + scratch.product[row][i]);
-      scratch.hint[row][i] = make_hint(with_t0, scratch.w[row][i]);
-      hint_count += scratch.hint[row][i];
+      const std::int32_t with_t0 = reduce_fully(values.w[row][i] + values.product[row][i]);
+      values.hint[row][i] = make_hint(with_t0, values.w[row][i]);
+      hint_count += values.hint[row][i];
     }
   }
   return hint_count <= static_cast<std::int32_t>(kMaxHints);
@@ -119,28 +126,30 @@ void multiply_by_challenge(const Polynomial& challenge_hat, const std::array<Pol
 void sign_framed(PrivateKeyView private_key, ByteView prefix, ByteView message, SeedView randomness,
                  SignatureOut signature) noexcept {
   SigningScratch scratch;
-  decode_private_key(private_key, scratch.parts);
-  scratch.s1_hat = scratch.parts.s1;
-  scratch.s2_hat = scratch.parts.s2;
-  scratch.t0_hat = scratch.parts.t0;
-  ntt_all(scratch.s1_hat);
-  ntt_all(scratch.s2_hat);
-  ntt_all(scratch.t0_hat);
-  expand_matrix(scratch.parts.rho, scratch.matrix);
+  PrivateKeyParts& parts = scratch.parts;
+  SigningValues& values = scratch.values;
+  decode_private_key(private_key, parts);
+  values.s1_hat = parts.s1;
+  values.s2_hat = parts.s2;
+  values.t0_hat = parts.t0;
+  ntt_all(values.s1_hat);
+  ntt_all(values.s2_hat);
+  ntt_all(values.t0_hat);
+  expand_matrix(parts.rho, scratch.matrix);
 
   // mu = H(tr || M', 64); rho'' = H(K || rnd || mu, 64)
-  compute_mu(scratch.parts.tr, prefix, message, scratch.mu);
+  compute_mu(parts.tr, prefix, message, values.mu);
   keccak::Sponge sponge = keccak::Sponge::shake256();
-  sponge.absorb(scratch.parts.key);
+  sponge.absorb(parts.key);
   sponge.absorb(randomness);
-  sponge.absorb(scratch.mu);
-  sponge.squeeze(scratch.rho_double_prime);
-  std::copy(scratch.mu.begin(), scratch.mu.end(), scratch.commitment.begin());
+  sponge.absorb(values.mu);
+  sponge.squeeze(values.rho_double_prime);
+  std::copy(values.mu.begin(), values.mu.end(), values.commitment.begin());
 
   for (std::uint16_t kappa = 0;; kappa = static_cast<std::uint16_t>(kappa + kColumns)) {
-    if (attempt_signature(scratch, kappa)) break;
+    if (attempt_signature(scratch.matrix, values, kappa)) break;
   }
-  encode_signature(scratch.challenge_seed, scratch.z, scratch.hint, signature);
+  encode_signature(values.challenge_seed, values.z, values.hint, signature);
 }
 
 Expected<void, ContextError> sign_with_context(PrivateKeyView private_key, ByteView message, ByteView context,

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tessal/core/labels.hpp"
+#include "tessal/platform/fault_injection.hpp"
 #include "reference_hkdf.hpp"
 #include "test_support.hpp"
 
@@ -91,6 +94,18 @@ TEST(ReceiveIdentity, DeterministicAndDistinctPerAddressAndNetwork) {
   }
   EXPECT_NE(others[3].second.tag, primary.tag);
   EXPECT_TRUE(verifies(others[3].second, last_byte_changed));
+}
+
+// Hedged signing needs fresh randomness; without it no record is made.
+TEST(ReceiveIdentity, SigningWithoutRandomnessIsSigningFailed) {
+  const WalletSeed seed = seed_from_hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+  const platform::ScopedFault no_random(platform::PlatformCall::Random, EIO, 0, 1000);
+  const auto primary = derive_primary_receive_identity(seed, NetworkProfileId::mainnet(), kSequence, kExpiry);
+  ASSERT_FALSE(primary.has_value());
+  EXPECT_EQ(primary.error().kind, ReceiveIdentityError::Kind::SigningFailed);
+  const auto sub = derive_subaddress_receive_identity(seed, NetworkProfileId::mainnet(), 0, 1, kSequence, kExpiry);
+  ASSERT_FALSE(sub.has_value());
+  EXPECT_EQ(sub.error().kind, ReceiveIdentityError::Kind::SigningFailed);
 }
 
 // Our own known answers: they pin every label of the receive keys, the short

@@ -32,6 +32,9 @@ constexpr std::size_t kBoxBytes = kSeedBytes + crypto::kAesGcmTagBytes;  // ciph
 static_assert(kBoxOffset + kBoxBytes == kSealedSeedBytes);
 
 #if defined(TESSAL_FUZZ_CHEAP_KDF)
+#if !defined(__clang__) || !__has_feature(address_sanitizer)
+#error "the cheap password-key cost exists for sanitized fuzz builds only"
+#endif
 // Fuzz builds only: a tiny cost, so the fuzzer spends its time on the format.
 constexpr crypto::Argon2idParameters kPasswordKeyCost{32, 1, 4, 1};
 #else

@@ -50,8 +50,6 @@ const EncryptedWalletSeed& sealed_fixture() {
   return sealed;
 }
 
-std::vector<std::uint8_t> bytes_of(ByteView view) { return {view.begin(), view.end()}; }
-
 TEST(SeedVault, TwoSealsOfOneSeedDifferAndBothUnseal) {
   const std::string password = "twelve bytes";  // the shortest a seal accepts
   ASSERT_EQ(password.size(), kMinSealPasswordBytes);
@@ -111,7 +109,10 @@ TEST(SeedVault, SealRefusesPasswordLengthsBeforeAnyWork) {
 }
 
 TEST(SeedVault, UnsealTestsPasswordThenLengthMagicVersionBeforeAnyDerivation) {
-  const auto valid = bytes_of(sealed_fixture());
+  // A well-formed header is all these checks look at; no seal is needed.
+  std::vector<std::uint8_t> valid(kSealedSeedBytes, 0x00);
+  const std::uint8_t header[] = {'T', 'S', 'L', 'W', 0x00, 0x02};
+  std::copy(std::begin(header), std::end(header), valid.begin());
   auto with = [&valid](std::size_t offset, std::initializer_list<std::uint8_t> replacement) {
     auto bytes = valid;
     std::copy(replacement.begin(), replacement.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -122,6 +123,8 @@ TEST(SeedVault, UnsealTestsPasswordThenLengthMagicVersionBeforeAnyDerivation) {
     bytes.resize(size, 0x00);
     return bytes;
   };
+  auto bad_magic_83 = resized(83);
+  bad_magic_83[0] = 'X';
   const std::string too_long(kMaxPasswordBytes + 1, 'p');
   struct Case {
     const char* name;
@@ -131,7 +134,7 @@ TEST(SeedVault, UnsealTestsPasswordThenLengthMagicVersionBeforeAnyDerivation) {
     const char* text;
   };
   const Case cases[] = {
-      {"empty password, valid file", valid, "", {Kind::EmptyPassword}, "wallet password must not be empty"},
+      {"empty password, well-formed input", valid, "", {Kind::EmptyPassword}, "wallet password must not be empty"},
       {"empty password, malformed input", resized(83), "", {Kind::EmptyPassword}, "wallet password must not be empty"},
       {"1025-byte password, empty input", {}, too_long, {Kind::PasswordTooLong, 1025, 1024},
        "wallet password is 1025 bytes; maximum is 1024"},
@@ -139,7 +142,9 @@ TEST(SeedVault, UnsealTestsPasswordThenLengthMagicVersionBeforeAnyDerivation) {
        "encrypted wallet seed must be 82 bytes, got 83"},
       {"81 bytes", resized(81), kPassword, {Kind::InvalidLength, 81, 82}, "encrypted wallet seed must be 82 bytes, got 81"},
       {"empty input", {}, kPassword, {Kind::InvalidLength, 0, 82}, "encrypted wallet seed must be 82 bytes, got 0"},
-      {"83 bytes with bad magic", with(0, {'X'}), kPassword, {Kind::InvalidMagic}, "invalid encrypted wallet seed magic"},
+      {"83 bytes with bad magic", bad_magic_83, kPassword, {Kind::InvalidLength, 83, 82},
+       "encrypted wallet seed must be 82 bytes, got 83"},
+      {"bad magic", with(0, {'X'}), kPassword, {Kind::InvalidMagic}, "invalid encrypted wallet seed magic"},
       {"bad magic and bad version", with(3, {'w', 0x00, 0x03}), kPassword, {Kind::InvalidMagic},
        "invalid encrypted wallet seed magic"},
       {"version 3", with(4, {0x00, 0x03}), kPassword, {Kind::UnsupportedVersion, 3},
@@ -160,13 +165,14 @@ TEST(SeedVault, UnsealTestsPasswordThenLengthMagicVersionBeforeAnyDerivation) {
 }
 
 TEST(SeedVault, WrongPasswordsRunOneDerivationAndFail) {
+  const EncryptedWalletSeed& sealed = sealed_fixture();
   const std::string cases[] = {
       kPassword.substr(0, 11),  // shorter than a seal allows: unsealing still tries it
       kPassword + " ",          // passwords are not trimmed
   };
   for (const auto& password : cases) {
     DerivationCount count;
-    auto seed = unseal_wallet_seed(sealed_fixture(), as_bytes(password));
+    auto seed = unseal_wallet_seed(sealed, as_bytes(password));
     ASSERT_FALSE(seed) << password;
     EXPECT_EQ(seed.error(), SeedVaultError{Kind::WrongPasswordOrCorrupt}) << password;
     EXPECT_EQ(count.runs(), 1u) << password;

@@ -48,8 +48,9 @@ void SealNoteStore(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sealed->data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(note_store_file_bytes(*note_store_layout(4), note_store_slot_count(notes.size()))));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations()) *
+      static_cast<std::int64_t>(note_store_file_bytes(*note_store_layout(4), note_store_slot_count(notes.size()))));
 }
 
 void OpenNoteStore(benchmark::State& state) {

@@ -1,12 +1,12 @@
 // Arbitrary bytes as a serialized note opening. Whatever parses must lie
 // within the supply bounds and serialize back to the same bytes; every
 // refusal must render its text.
+#include "tessal/core/note_opening.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "tessal/core/note_opening.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const tessal::ByteView bytes(data, size);

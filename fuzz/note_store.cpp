@@ -7,13 +7,14 @@
 //         encrypted under that version's key, so the fuzzer reaches every
 //         check behind the authentication tag.
 // A store that opens must seal again and reopen to the same content.
+#include "tessal/core/note_store.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "tessal/core/note_store.hpp"
 #include "tessal/crypto/aes_gcm.hpp"
 
 namespace {
@@ -33,7 +34,9 @@ const WalletSeed& fuzz_seed() {
 std::vector<std::uint8_t> seal_plaintext_prefix(std::uint16_t version, ByteView prefix) {
   const NoteStoreLayout layout = *note_store_layout(version);
   const std::size_t wanted_slots =
-      prefix.size() <= layout.header_bytes ? 0 : (prefix.size() - layout.header_bytes + layout.record_bytes - 1) / layout.record_bytes;
+      prefix.size() <= layout.header_bytes
+          ? 0
+          : (prefix.size() - layout.header_bytes + layout.record_bytes - 1) / layout.record_bytes;
   const std::size_t slots = note_store_slot_count(std::min(wanted_slots, kNoteStoreMaxRecords));
   const std::size_t plaintext_bytes = note_store_plaintext_bytes(layout, slots);
 
@@ -46,12 +49,14 @@ std::vector<std::uint8_t> seal_plaintext_prefix(std::uint16_t version, ByteView 
   buffer.reserve(plaintext_bytes + kNoteStoreTagBytes);
   buffer.assign(prefix.begin(), prefix.begin() + static_cast<std::ptrdiff_t>(std::min(prefix.size(), plaintext_bytes)));
   buffer.resize(plaintext_bytes, 0);
-  auto key = derive_note_store_key(fuzz_seed(), std::span<const std::uint8_t, kNoteStoreSaltBytes>(file.data() + 6, 16), version);
+  auto key = derive_note_store_key(fuzz_seed(), std::span<const std::uint8_t, kNoteStoreSaltBytes>(file.data() + 6, 16),
+                                   version);
   if (!key) std::abort();
   auto cipher = crypto::Aes256Gcm::create(key->bytes());
   if (!cipher) std::abort();
   const std::vector<std::uint8_t> header(file);
-  if (!cipher->encrypt_appending_tag(std::span<const std::uint8_t, 12>(header.data() + 22, 12), header, buffer)) std::abort();
+  if (!cipher->encrypt_appending_tag(std::span<const std::uint8_t, 12>(header.data() + 22, 12), header, buffer))
+    std::abort();
   file.insert(file.end(), buffer.begin(), buffer.end());
   return file;
 }

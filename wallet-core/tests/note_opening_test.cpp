@@ -29,7 +29,8 @@ TEST(NoteOpening, SerializedLayout) {
   const auto bytes = opening_bytes(0x0102, filled(0xaa), filled(0xbb));
   ASSERT_EQ(bytes.size(), 86u);
   EXPECT_EQ(test::to_hex(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 22)),
-            "54534c4f0001" "00000000000000000000000000000102");
+            "54534c4f0001"
+            "00000000000000000000000000000102");
   EXPECT_EQ(bytes[22], 0xaa);
   EXPECT_EQ(bytes[53], 0xaa);
   EXPECT_EQ(bytes[54], 0xbb);
@@ -81,12 +82,14 @@ TEST(NoteOpening, ParserChecksInOrder) {
       {"version 2 with amount 0", with_byte(opening_bytes(0, filled(1), filled(2)), 5, 2),
        NoteOpeningError::unsupported_version(2)},
       {"amount 0", opening_bytes(0, filled(1), filled(2)), NoteOpeningError::of(Kind::AmountOutOfRange)},
-      {"amount limit + 1", opening_bytes(limit + 1, filled(1), filled(2)), NoteOpeningError::of(Kind::AmountOutOfRange)},
+      {"amount limit + 1", opening_bytes(limit + 1, filled(1), filled(2)),
+       NoteOpeningError::of(Kind::AmountOutOfRange)},
       {"amount with the top bit set", opening_bytes(static_cast<uint128>(1) << 127, filled(1), filled(2)),
        NoteOpeningError::of(Kind::AmountOutOfRange)},
       {"amount 2^64 * 2^10", opening_bytes(static_cast<uint128>(1) << 74, filled(1), filled(2)),
        NoteOpeningError::of(Kind::AmountOutOfRange)},
-      {"amount 0 and zero secrets", opening_bytes(0, filled(0), filled(0)), NoteOpeningError::of(Kind::AmountOutOfRange)},
+      {"amount 0 and zero secrets", opening_bytes(0, filled(0), filled(0)),
+       NoteOpeningError::of(Kind::AmountOutOfRange)},
       {"zero blinding", opening_bytes(1, filled(0), filled(2)), NoteOpeningError::of(Kind::ZeroBlinding)},
       {"zero spend secret", opening_bytes(1, filled(1), filled(0)), NoteOpeningError::of(Kind::ZeroSpendSecret)},
       {"both secrets zero", opening_bytes(1, filled(0), filled(0)), NoteOpeningError::of(Kind::ZeroBlinding)},

@@ -69,7 +69,8 @@ constexpr std::size_t kNetworkOffset = 52;
   const std::size_t records_end = layout.header_bytes + count * layout.record_bytes;
   if (!all_zero(plaintext.subspan(records_end))) return fail(NoteStoreError::of(Kind::PaddingInvalid));
 
-  if (layout.version >= 3 && !std::equal(network.bytes.begin(), network.bytes.end(), plaintext.begin() + kNetworkOffset)) {
+  if (layout.version >= 3 &&
+      !std::equal(network.bytes.begin(), network.bytes.end(), plaintext.begin() + kNetworkOffset)) {
     return fail(NoteStoreError::of(Kind::WrongNetwork));
   }
 
@@ -173,9 +174,8 @@ Expected<OpenedNoteStore, NoteStoreError> open_note_store(const NoteStoreContain
   return read_plaintext(*layout, buffer, network);
 }
 
-Expected<std::vector<PrivateNote>, NoteStoreError> open_note_store_notes_only(const NoteStoreContainer& container,
-                                                                              const WalletSeed& seed,
-                                                                              const NetworkProfileId& network) noexcept {
+Expected<std::vector<PrivateNote>, NoteStoreError> open_note_store_notes_only(
+    const NoteStoreContainer& container, const WalletSeed& seed, const NetworkProfileId& network) noexcept {
   auto opened = open_note_store(container, seed, network);
   if (!opened) return fail(opened.error());
   return std::move(opened->notes);

@@ -100,8 +100,8 @@ Expected<std::vector<std::uint8_t>, NoteStoreError> seal_note_store(const Wallet
 
   write_header(buffer.data(), notes.size(), network, range, cursor);
   for (std::size_t index = 0; index < notes.size(); ++index) {
-    auto written = write_record(buffer.data() + kWriteLayout.header_bytes + index * kWriteLayout.record_bytes,
-                                notes[index]);
+    auto written =
+        write_record(buffer.data() + kWriteLayout.header_bytes + index * kWriteLayout.record_bytes, notes[index]);
     if (!written) return fail(written.error());
   }
 
@@ -111,8 +111,9 @@ Expected<std::vector<std::uint8_t>, NoteStoreError> seal_note_store(const Wallet
   if (!platform::fill_os_random(salt) || !platform::fill_os_random(nonce)) {
     return fail(NoteStoreError::of(Kind::RandomnessUnavailable));
   }
-  auto key = derive_note_store_key(seed, std::span<const std::uint8_t, kNoteStoreSaltBytes>(salt.data(), kNoteStoreSaltBytes),
-                                   kNoteStoreWriteVersion);
+  auto key =
+      derive_note_store_key(seed, std::span<const std::uint8_t, kNoteStoreSaltBytes>(salt.data(), kNoteStoreSaltBytes),
+                            kNoteStoreWriteVersion);
   if (!key) return fail(key.error());
   std::copy(kNoteStoreMagic.begin(), kNoteStoreMagic.end(), header.begin());
   store_be16(header.data() + 4, kNoteStoreWriteVersion);
@@ -120,8 +121,8 @@ Expected<std::vector<std::uint8_t>, NoteStoreError> seal_note_store(const Wallet
   auto cipher = crypto::Aes256Gcm::create(key->bytes());
   key->wipe();
   if (!cipher) return fail(NoteStoreError::of(Kind::EncryptionFailed));
-  if (!cipher->encrypt_appending_tag(std::span<const std::uint8_t, kNoteStoreNonceBytes>(nonce.data(), kNoteStoreNonceBytes),
-                                     header, buffer)) {
+  if (!cipher->encrypt_appending_tag(
+          std::span<const std::uint8_t, kNoteStoreNonceBytes>(nonce.data(), kNoteStoreNonceBytes), header, buffer)) {
     return fail(NoteStoreError::of(Kind::EncryptionFailed));
   }
   if (buffer.size() > kMaxCiphertextAndTagBytes) return fail(NoteStoreError::of(Kind::StoreLengthInvalid));
@@ -137,9 +138,8 @@ Expected<std::vector<std::uint8_t>, NoteStoreError> seal_note_store(const Wallet
   return file;
 }
 
-Expected<std::vector<std::uint8_t>, NoteStoreError> seal_note_store_notes_only(const WalletSeed& seed,
-                                                                               const NetworkProfileId& network,
-                                                                               std::span<const PrivateNote> notes) noexcept {
+Expected<std::vector<std::uint8_t>, NoteStoreError> seal_note_store_notes_only(
+    const WalletSeed& seed, const NetworkProfileId& network, std::span<const PrivateNote> notes) noexcept {
   return seal_note_store(seed, network, notes, std::nullopt, std::nullopt);
 }
 

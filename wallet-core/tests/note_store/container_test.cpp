@@ -53,7 +53,8 @@ TEST(NoteStoreContainer, ChecksInOrder) {
       {"empty", {}, NoteStoreError::of(Kind::StoreLengthInvalid)},
       {"215,093 bytes, wrong magic", container_of(215'093, 4, false), NoteStoreError::of(Kind::StoreLengthInvalid)},
       {"14,352,519 bytes", container_of(14'352'519, 4), NoteStoreError::store_too_large(14'352'519)},
-      {"14,352,519 bytes, wrong magic", container_of(14'352'519, 9, false), NoteStoreError::store_too_large(14'352'519)},
+      {"14,352,519 bytes, wrong magic", container_of(14'352'519, 9, false),
+       NoteStoreError::store_too_large(14'352'519)},
       {"wrong magic", container_of(224'390, 4, false), NoteStoreError::of(Kind::InvalidRecord)},
       {"version 0", container_of(224'390, 0), NoteStoreError::unsupported_version(0)},
       {"version 5", container_of(224'390, 5), NoteStoreError::unsupported_version(5)},
@@ -76,8 +77,8 @@ TEST(NoteStoreContainer, ChecksInOrder) {
     const auto result = check_note_store_container(test_case.bytes);
     if (!test_case.expected) {
       ASSERT_TRUE(result.has_value());
-      EXPECT_TRUE(std::equal(result->bytes().begin(), result->bytes().end(), test_case.bytes.begin(),
-                             test_case.bytes.end()));
+      EXPECT_TRUE(
+          std::equal(result->bytes().begin(), result->bytes().end(), test_case.bytes.begin(), test_case.bytes.end()));
       EXPECT_NE(result->bytes().data(), test_case.bytes.data());  // a private copy
     } else {
       ASSERT_FALSE(result.has_value());
@@ -106,7 +107,9 @@ TEST(NoteStoreContainer, TamperedStoresAreRefused) {
     store_be16(bytes.data() + 4, version);
     return bytes;
   };
-  auto truncated = [&good](std::size_t length) { return std::vector<std::uint8_t>(good.begin(), good.begin() + length); };
+  auto truncated = [&good](std::size_t length) {
+    return std::vector<std::uint8_t>(good.begin(), good.begin() + length);
+  };
   auto extended = [&good](std::size_t extra) {
     auto bytes = good;
     bytes.resize(bytes.size() + extra, 0);

@@ -63,9 +63,12 @@ TEST(NoteStore, RefusedAdditionsLeaveTheStoreUnchanged) {
   };
   std::vector<Case> cases;
   cases.push_back({"already in the store", list(plain_note(7), plain_note(2)), BuildKind::DuplicateOutput});
-  cases.push_back({"twice among the new", list(plain_note(7), plain_note(8), plain_note(7)), BuildKind::DuplicateOutput});
-  cases.push_back({"another network", list(plain_note(7), plain_note(9, 0, test::other_network())), BuildKind::WrongNetwork});
-  cases.push_back({"network before duplicates", list(plain_note(2), plain_note(2), plain_note(9, 0, test::other_network())),
+  cases.push_back(
+      {"twice among the new", list(plain_note(7), plain_note(8), plain_note(7)), BuildKind::DuplicateOutput});
+  cases.push_back(
+      {"another network", list(plain_note(7), plain_note(9, 0, test::other_network())), BuildKind::WrongNetwork});
+  cases.push_back({"network before duplicates",
+                   list(plain_note(2), plain_note(2), plain_note(9, 0, test::other_network())),
                    BuildKind::WrongNetwork});
   auto store = build_note_store(kMainnet, list(plain_note(1), plain_note(2)));
   ASSERT_TRUE(store.has_value());

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "tessal/core/note_store_error.hpp"
+
+#include <gtest/gtest.h>
 
 namespace tessal {
 namespace {

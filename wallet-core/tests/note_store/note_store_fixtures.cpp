@@ -24,7 +24,8 @@ NetworkProfileId other_network() {
   return network;
 }
 
-PrivateNote make_note(const NetworkProfileId& network, std::uint32_t serial, std::optional<std::uint64_t> leaf_position) {
+PrivateNote make_note(const NetworkProfileId& network, std::uint32_t serial,
+                      std::optional<std::uint64_t> leaf_position) {
   PrivateNote note;
   note.network = network;
   store_be32(note.output_id.data(), serial);
@@ -46,7 +47,8 @@ std::vector<PrivateNote> make_notes(const NetworkProfileId& network, std::size_t
   notes.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const auto serial = static_cast<std::uint32_t>(i);
-    notes.push_back(make_note(network, serial, serial % 2 == 0 ? std::optional<std::uint64_t>(serial * 7u) : std::nullopt));
+    notes.push_back(
+        make_note(network, serial, serial % 2 == 0 ? std::optional<std::uint64_t>(serial * 7u) : std::nullopt));
   }
   return notes;
 }
@@ -71,7 +73,8 @@ std::vector<std::uint8_t> record_bytes(const PrivateNote& note, const NoteStoreL
   return record;
 }
 
-std::vector<std::uint8_t> build_plaintext(const NoteStoreLayout& layout, const std::vector<std::vector<std::uint8_t>>& records,
+std::vector<std::uint8_t> build_plaintext(const NoteStoreLayout& layout,
+                                          const std::vector<std::vector<std::uint8_t>>& records,
                                           const PlaintextHeader& header, std::optional<std::size_t> slots,
                                           std::optional<std::uint32_t> count) {
   const std::size_t slot_count = slots.value_or(note_store_slot_count(records.size()));
@@ -93,7 +96,8 @@ std::vector<std::uint8_t> build_plaintext(const NoteStoreLayout& layout, const s
   return plaintext;
 }
 
-std::vector<std::uint8_t> seal_raw(std::uint16_t version, const std::vector<std::uint8_t>& plaintext, const WalletSeed& seed) {
+std::vector<std::uint8_t> seal_raw(std::uint16_t version, const std::vector<std::uint8_t>& plaintext,
+                                   const WalletSeed& seed) {
   std::vector<std::uint8_t> file(kNoteStoreContainerHeaderBytes, 0);
   file[0] = 'T', file[1] = 'S', file[2] = 'W', file[3] = 'S';
   store_be16(file.data() + 4, version);
@@ -114,12 +118,14 @@ std::vector<std::uint8_t> seal_raw(std::uint16_t version, const std::vector<std:
 }
 
 std::vector<std::uint8_t> unseal_raw(const std::vector<std::uint8_t>& file, const WalletSeed& seed) {
-  auto key = derive_note_store_key(seed, std::span<const std::uint8_t, 16>(file.data() + 6, 16), load_be16(file.data() + 4));
+  auto key =
+      derive_note_store_key(seed, std::span<const std::uint8_t, 16>(file.data() + 6, 16), load_be16(file.data() + 4));
   if (!key) throw std::runtime_error("key derivation");
   auto cipher = crypto::Aes256Gcm::create(key->bytes());
   if (!cipher) throw std::runtime_error("cipher");
   SecureBytes buffer(file.begin() + 34, file.end());
-  if (!cipher->decrypt_removing_tag(std::span<const std::uint8_t, 12>(file.data() + 22, 12), ByteView(file).first(34), buffer)) {
+  if (!cipher->decrypt_removing_tag(std::span<const std::uint8_t, 12>(file.data() + 22, 12), ByteView(file).first(34),
+                                    buffer)) {
     throw std::runtime_error("decrypt");
   }
   return {buffer.begin(), buffer.end()};

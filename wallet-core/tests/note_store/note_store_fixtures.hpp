@@ -32,8 +32,8 @@ std::vector<PrivateNote> make_notes(const NetworkProfileId& network, std::size_t
 std::vector<std::uint8_t> record_bytes(const PrivateNote& note, const NoteStoreLayout& layout);
 
 struct PlaintextHeader {
-  std::uint32_t account = 0;       // range bytes 4..8 (v2+)
-  std::uint32_t stored_end = 0;    // range bytes 8..12 (v2+): highest + 1, or 0
+  std::uint32_t account = 0;          // range bytes 4..8 (v2+)
+  std::uint32_t stored_end = 0;       // range bytes 8..12 (v2+): highest + 1, or 0
   std::uint64_t height = UINT64_MAX;  // cursor (v3+)
   std::array<std::uint8_t, 32> block_hash{};
   NetworkProfileId network = NetworkProfileId::mainnet();  // v3+
@@ -41,8 +41,10 @@ struct PlaintextHeader {
 
 // Header, the given records in order, zero slots up to `slots` (default: the
 // smallest valid count). `count` overrides the record count field.
-std::vector<std::uint8_t> build_plaintext(const NoteStoreLayout& layout, const std::vector<std::vector<std::uint8_t>>& records,
-                                          const PlaintextHeader& header = {}, std::optional<std::size_t> slots = std::nullopt,
+std::vector<std::uint8_t> build_plaintext(const NoteStoreLayout& layout,
+                                          const std::vector<std::vector<std::uint8_t>>& records,
+                                          const PlaintextHeader& header = {},
+                                          std::optional<std::size_t> slots = std::nullopt,
                                           std::optional<std::uint32_t> count = std::nullopt);
 
 // Encrypts any plaintext as a file of `version` (fixed salt and nonce).

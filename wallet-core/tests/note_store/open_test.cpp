@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "note_store_fixtures.hpp"
-#include "test_support.hpp"
 #include "tessal/core/encrypted_note_store.hpp"
+#include "test_support.hpp"
 
 namespace tessal {
 namespace {
@@ -43,21 +43,23 @@ TEST(OpenNoteStore, OlderVersionsOpen) {
   header.stored_end = 5;
   header.height = 812'345;
   header.block_hash.fill(0xc3);
-  for (const Case& test_case : {Case{kV1, false, false}, Case{kV2, true, false}, Case{kV3, true, true},
-                                Case{kV4, true, true}}) {
+  for (const Case& test_case :
+       {Case{kV1, false, false}, Case{kV2, true, false}, Case{kV3, true, true}, Case{kV4, true, true}}) {
     SCOPED_TRACE(test_case.layout.version);
     std::vector<PrivateNote> notes;
-    notes.push_back(make_note(kMainnet, 40, test_case.layout.version == 4 ? std::optional<std::uint64_t>(9) : std::nullopt));
+    notes.push_back(
+        make_note(kMainnet, 40, test_case.layout.version == 4 ? std::optional<std::uint64_t>(9) : std::nullopt));
     notes.push_back(make_note(kMainnet, 41));
-    const auto plaintext = build_plaintext(test_case.layout, {record_bytes(notes[0], test_case.layout),
-                                                              record_bytes(notes[1], test_case.layout)}, header);
+    const auto plaintext = build_plaintext(
+        test_case.layout, {record_bytes(notes[0], test_case.layout), record_bytes(notes[1], test_case.layout)}, header);
     const auto opened = open_plaintext(test_case.layout, plaintext);
     ASSERT_TRUE(opened.has_value()) << render(opened.error());
     ASSERT_EQ(opened->notes.size(), 2u);
     EXPECT_TRUE(test::same_note(opened->notes[0], notes[0]));
     EXPECT_TRUE(test::same_note(opened->notes[1], notes[1]));
     EXPECT_EQ(opened->range, test_case.has_range ? std::optional(SubaddressRange{2, 4}) : std::nullopt);
-    EXPECT_EQ(opened->cursor, test_case.has_cursor ? std::optional(ScanCursor{812'345, header.block_hash}) : std::nullopt);
+    EXPECT_EQ(opened->cursor,
+              test_case.has_cursor ? std::optional(ScanCursor{812'345, header.block_hash}) : std::nullopt);
   }
 }
 
@@ -95,8 +97,8 @@ TEST(OpenNoteStore, PlaintextChecksInOrder) {
   foreign.network = test::other_network();
   PrivateNote same_id_other_index = note(1);
   same_id_other_index.output_index += 1;
-  same_id_other_index.commitment = note_commitment(kMainnet, same_id_other_index.amount,
-                                                   same_id_other_index.blinding_factor, same_id_other_index.spend_secret);
+  same_id_other_index.commitment = note_commitment(
+      kMainnet, same_id_other_index.amount, same_id_other_index.blinding_factor, same_id_other_index.spend_secret);
   PrivateNote foreign_note = make_note(test::other_network(), 5);
   PrivateNote wrong_commitment = note(6);
   wrong_commitment.commitment = note(7).commitment;
@@ -113,35 +115,50 @@ TEST(OpenNoteStore, PlaintextChecksInOrder) {
   const std::vector<Case> cases = {
       {"empty store", kV4, v4_empty, std::nullopt},
       {"1025 records in 2048 slots", kV4, build_plaintext(kV4, records_1025), std::nullopt},
-      {"1025 records in 1024 slots", kV4, build_plaintext(kV4, {}, {}, 1024, 1025), NoteStoreError::of(Kind::RecordCountInvalid)},
+      {"1025 records in 1024 slots", kV4, build_plaintext(kV4, {}, {}, 1024, 1025),
+       NoteStoreError::of(Kind::RecordCountInvalid)},
       {"count 65,537", kV4, build_plaintext(kV4, {}, {}, 1024, 65'537), NoteStoreError::of(Kind::RecordCountInvalid)},
       {"count 0 in 2048 slots", kV4, build_plaintext(kV4, {}, {}, 2048), NoteStoreError::of(Kind::RecordCountInvalid)},
-      {"count 1024 in 2048 slots", kV1, build_plaintext(kV1, {}, {}, 2048, 1024), NoteStoreError::of(Kind::RecordCountInvalid)},
-      {"non-zero byte in an empty slot", kV4, changed(v4_empty, 84 + 219 * 500 + 3, 1), NoteStoreError::of(Kind::PaddingInvalid)},
-      {"non-zero last byte", kV1, changed(build_plaintext(kV1, {}), 4 + 210 * 1024 - 1, 0x80), NoteStoreError::of(Kind::PaddingInvalid)},
-      {"byte after the last record", kV4, changed(build_plaintext(kV4, {v4_record(1)}), 84 + 219, 1), NoteStoreError::of(Kind::PaddingInvalid)},
-      {"padding before network", kV4, changed(build_plaintext(kV4, {}, foreign), 1000, 1), NoteStoreError::of(Kind::PaddingInvalid)},
-      {"foreign v4 store, broken records", kV4, build_plaintext(kV4, {amount_zero}, foreign), NoteStoreError::of(Kind::WrongNetwork)},
+      {"count 1024 in 2048 slots", kV1, build_plaintext(kV1, {}, {}, 2048, 1024),
+       NoteStoreError::of(Kind::RecordCountInvalid)},
+      {"non-zero byte in an empty slot", kV4, changed(v4_empty, 84 + 219 * 500 + 3, 1),
+       NoteStoreError::of(Kind::PaddingInvalid)},
+      {"non-zero last byte", kV1, changed(build_plaintext(kV1, {}), 4 + 210 * 1024 - 1, 0x80),
+       NoteStoreError::of(Kind::PaddingInvalid)},
+      {"byte after the last record", kV4, changed(build_plaintext(kV4, {v4_record(1)}), 84 + 219, 1),
+       NoteStoreError::of(Kind::PaddingInvalid)},
+      {"padding before network", kV4, changed(build_plaintext(kV4, {}, foreign), 1000, 1),
+       NoteStoreError::of(Kind::PaddingInvalid)},
+      {"foreign v4 store, broken records", kV4, build_plaintext(kV4, {amount_zero}, foreign),
+       NoteStoreError::of(Kind::WrongNetwork)},
       {"foreign v3 store", kV3, build_plaintext(kV3, {}, foreign), NoteStoreError::of(Kind::WrongNetwork)},
-      {"duplicate output", kV4, build_plaintext(kV4, {v4_record(1), v4_record(2), v4_record(1)}), NoteStoreError::of(Kind::DuplicateOutput)},
-      {"same id, other index", kV4, build_plaintext(kV4, {v4_record(1), record_bytes(same_id_other_index, kV4)}), std::nullopt},
+      {"duplicate output", kV4, build_plaintext(kV4, {v4_record(1), v4_record(2), v4_record(1)}),
+       NoteStoreError::of(Kind::DuplicateOutput)},
+      {"same id, other index", kV4, build_plaintext(kV4, {v4_record(1), record_bytes(same_id_other_index, kV4)}),
+       std::nullopt},
       {"opening amount 0", kV4, build_plaintext(kV4, {amount_zero}),
        NoteStoreError::opening_invalid(NoteOpeningError::of(NoteOpeningError::Kind::AmountOutOfRange))},
       {"opening magic", kV2, build_plaintext(kV2, {changed(record_bytes(note(1), kV2), 124, 'X')}),
        NoteStoreError::opening_invalid(NoteOpeningError::of(NoteOpeningError::Kind::InvalidMagic))},
-      {"foreign record", kV1, build_plaintext(kV1, {record_bytes(foreign_note, kV1)}), NoteStoreError::of(Kind::WrongNetwork)},
+      {"foreign record", kV1, build_plaintext(kV1, {record_bytes(foreign_note, kV1)}),
+       NoteStoreError::of(Kind::WrongNetwork)},
       {"foreign record with a broken opening", kV1,
        build_plaintext(kV1, {changed(record_bytes(foreign_note, kV1), 129, 2)}),
        NoteStoreError::opening_invalid(NoteOpeningError::unsupported_version(2))},
-      {"commitment mismatch", kV4, build_plaintext(kV4, {record_bytes(wrong_commitment, kV4)}), NoteStoreError::of(Kind::CommitmentMismatch)},
+      {"commitment mismatch", kV4, build_plaintext(kV4, {record_bytes(wrong_commitment, kV4)}),
+       NoteStoreError::of(Kind::CommitmentMismatch)},
       {"commitment last byte", kV3, build_plaintext(kV3, {changed(record_bytes(note(1), kV3), 123, 0)}),
        NoteStoreError::of(Kind::CommitmentMismatch)},
-      {"leaf flag 0, position 5", kV4, build_plaintext(kV4, {with_be64(v4_record(1), 210, 5)}), NoteStoreError::of(Kind::EncodingInvalid)},
-      {"leaf flag 2", kV4, build_plaintext(kV4, {changed(v4_record(1), 218, 2)}), NoteStoreError::of(Kind::EncodingInvalid)},
-      {"leaf flag 1, position 2^64 - 1", kV4, build_plaintext(kV4, {changed(with_be64(v4_record(1), 210, UINT64_MAX), 218, 1)}),
+      {"leaf flag 0, position 5", kV4, build_plaintext(kV4, {with_be64(v4_record(1), 210, 5)}),
+       NoteStoreError::of(Kind::EncodingInvalid)},
+      {"leaf flag 2", kV4, build_plaintext(kV4, {changed(v4_record(1), 218, 2)}),
+       NoteStoreError::of(Kind::EncodingInvalid)},
+      {"leaf flag 1, position 2^64 - 1", kV4,
+       build_plaintext(kV4, {changed(with_be64(v4_record(1), 210, UINT64_MAX), 218, 1)}),
        NoteStoreError::of(Kind::LeafPositionInvalid)},
       {"record error before range error", kV4,
-       build_plaintext(kV4, {changed(v4_record(1), 218, 2)}, test::PlaintextHeader{7, 0}), NoteStoreError::of(Kind::EncodingInvalid)},
+       build_plaintext(kV4, {changed(v4_record(1), 218, 2)}, test::PlaintextHeader{7, 0}),
+       NoteStoreError::of(Kind::EncodingInvalid)},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -176,11 +193,14 @@ TEST(OpenNoteStore, RangeAndCursorFields) {
   const std::vector<Case> cases = {
       {"no range, no cursor", 0, 0, UINT64_MAX, 0, none},
       {"range (7, 0)", 7, 0, UINT64_MAX, 0, encoding},
-      {"range (0, 1)", 0, 1, UINT64_MAX, 0, std::pair{std::optional(SubaddressRange{0, 0}), std::optional<ScanCursor>()}},
-      {"range (9, 64)", 9, 64, UINT64_MAX, 0, std::pair{std::optional(SubaddressRange{9, 63}), std::optional<ScanCursor>()}},
+      {"range (0, 1)", 0, 1, UINT64_MAX, 0,
+       std::pair{std::optional(SubaddressRange{0, 0}), std::optional<ScanCursor>()}},
+      {"range (9, 64)", 9, 64, UINT64_MAX, 0,
+       std::pair{std::optional(SubaddressRange{9, 63}), std::optional<ScanCursor>()}},
       {"range (0, 65)", 0, 65, UINT64_MAX, 0, encoding},
       {"no cursor, non-zero hash", 0, 0, UINT64_MAX, 0x77, encoding},
-      {"cursor at height 0, zero hash", 0, 0, 0, 0, std::pair{std::optional<SubaddressRange>(), std::optional(ScanCursor{})}},
+      {"cursor at height 0, zero hash", 0, 0, 0, 0,
+       std::pair{std::optional<SubaddressRange>(), std::optional(ScanCursor{})}},
       {"cursor 2^64 - 2", 0, 0, UINT64_MAX - 1, 0x77,
        std::pair{std::optional<SubaddressRange>(), std::optional(ScanCursor{UINT64_MAX - 1, hash})}},
   };

@@ -33,10 +33,10 @@ TEST(SealNoteStore, RoundTrips) {
   ScanCursor cursor{1'234'567, {}};
   cursor.block_hash.fill(0x9c);
   const std::vector<Case> cases = {
-      {0, std::nullopt, std::nullopt, 224'390},       {0, SubaddressRange{3, 0}, cursor, 224'390},
-      {1, std::nullopt, std::nullopt, 224'390},       {1, SubaddressRange{0, 63}, cursor, 224'390},
-      {1024, std::nullopt, std::nullopt, 224'390},    {1024, std::nullopt, cursor, 224'390},
-      {1025, std::nullopt, std::nullopt, 448'646},    {1025, SubaddressRange{1, 7}, std::nullopt, 448'646},
+      {0, std::nullopt, std::nullopt, 224'390},    {0, SubaddressRange{3, 0}, cursor, 224'390},
+      {1, std::nullopt, std::nullopt, 224'390},    {1, SubaddressRange{0, 63}, cursor, 224'390},
+      {1024, std::nullopt, std::nullopt, 224'390}, {1024, std::nullopt, cursor, 224'390},
+      {1025, std::nullopt, std::nullopt, 448'646}, {1025, SubaddressRange{1, 7}, std::nullopt, 448'646},
   };
   const WalletSeed seed = test::fixture_seed();
   for (const Case& test_case : cases) {
@@ -92,7 +92,10 @@ TEST(SealNoteStore, SealingTwiceGivesDifferentFilesWithTheSameContent) {
             std::vector<std::uint8_t>(second->begin() + 22, second->begin() + 34));  // nonce
   EXPECT_EQ(test::unseal_raw(*first, seed), test::unseal_raw(*second, seed));
   // The caller keeps its notes: sealing neither consumes nor wipes them.
-  for (std::size_t i = 0; i < notes.size(); ++i) EXPECT_TRUE(test::same_note(notes[i], test::make_note(kMainnet, static_cast<std::uint32_t>(i), i % 2 == 0 ? std::optional<std::uint64_t>(i * 7) : std::nullopt)));
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    EXPECT_TRUE(
+        test::same_note(notes[i], test::make_note(kMainnet, static_cast<std::uint32_t>(i),
+                                                  i % 2 == 0 ? std::optional<std::uint64_t>(i * 7) : std::nullopt)));
 }
 
 TEST(SealNoteStore, RefusalsInOrder) {
@@ -122,21 +125,25 @@ TEST(SealNoteStore, RefusalsInOrder) {
     NoteStoreError expected;
   };
   std::vector<Case> cases;
-  cases.push_back({"range index 64", notes_with({}), SubaddressRange{0, 64}, std::nullopt, NoteStoreError::of(Kind::EncodingInvalid)});
+  cases.push_back({"range index 64", notes_with({}), SubaddressRange{0, 64}, std::nullopt,
+                   NoteStoreError::of(Kind::EncodingInvalid)});
   cases.push_back({"cursor height 2^64 - 1", notes_with({}), std::nullopt, ScanCursor{UINT64_MAX, {}},
                    NoteStoreError::of(Kind::EncodingInvalid)});
-  cases.push_back({"range before duplicates", two_same(), SubaddressRange{0, 64}, std::nullopt, NoteStoreError::of(Kind::EncodingInvalid)});
-  cases.push_back({"duplicate of another network", two_same(), std::nullopt, std::nullopt, NoteStoreError::of(Kind::DuplicateOutput)});
+  cases.push_back({"range before duplicates", two_same(), SubaddressRange{0, 64}, std::nullopt,
+                   NoteStoreError::of(Kind::EncodingInvalid)});
+  cases.push_back({"duplicate of another network", two_same(), std::nullopt, std::nullopt,
+                   NoteStoreError::of(Kind::DuplicateOutput)});
   cases.push_back({"another network", foreign(), std::nullopt, std::nullopt, NoteStoreError::of(Kind::WrongNetwork)});
   // Notes the reader would refuse are refused here, so no unreadable store is ever written.
   cases.push_back({"amount 0", broken([](PrivateNote& note) { note.amount = 0; }), std::nullopt, std::nullopt,
                    NoteStoreError::opening_invalid(NoteOpeningError::of(NoteOpeningError::Kind::AmountOutOfRange))});
-  cases.push_back({"zero blinding factor", broken([](PrivateNote& note) { note.blinding_factor.fill(0); }), std::nullopt,
-                   std::nullopt, NoteStoreError::opening_invalid(NoteOpeningError::of(NoteOpeningError::Kind::ZeroBlinding))});
+  cases.push_back({"zero blinding factor", broken([](PrivateNote& note) { note.blinding_factor.fill(0); }),
+                   std::nullopt, std::nullopt,
+                   NoteStoreError::opening_invalid(NoteOpeningError::of(NoteOpeningError::Kind::ZeroBlinding))});
   cases.push_back({"stale commitment", broken([](PrivateNote& note) { note.amount += 1; }), std::nullopt, std::nullopt,
                    NoteStoreError::of(Kind::CommitmentMismatch)});
-  cases.push_back({"leaf position 2^64 - 1", broken([](PrivateNote& note) { note.leaf_position = UINT64_MAX; }), std::nullopt,
-                   std::nullopt, NoteStoreError::of(Kind::LeafPositionInvalid)});
+  cases.push_back({"leaf position 2^64 - 1", broken([](PrivateNote& note) { note.leaf_position = UINT64_MAX; }),
+                   std::nullopt, std::nullopt, NoteStoreError::of(Kind::LeafPositionInvalid)});
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
     const auto sealed = seal_note_store(seed, kMainnet, test_case.notes, test_case.range, test_case.cursor);

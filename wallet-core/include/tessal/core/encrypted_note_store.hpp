@@ -56,11 +56,16 @@ struct NoteStoreLayout {
 
 [[nodiscard]] constexpr std::optional<NoteStoreLayout> note_store_layout(std::uint16_t version) noexcept {
   switch (version) {
-    case 1: return NoteStoreLayout{1, 4, kNoteRecordBytes};
-    case 2: return NoteStoreLayout{2, 12, kNoteRecordBytes};
-    case 3: return NoteStoreLayout{3, 84, kNoteRecordBytes};
-    case 4: return NoteStoreLayout{4, 84, kNoteRecordV4Bytes};
-    default: return std::nullopt;
+    case 1:
+      return NoteStoreLayout{1, 4, kNoteRecordBytes};
+    case 2:
+      return NoteStoreLayout{2, 12, kNoteRecordBytes};
+    case 3:
+      return NoteStoreLayout{3, 84, kNoteRecordBytes};
+    case 4:
+      return NoteStoreLayout{4, 84, kNoteRecordV4Bytes};
+    default:
+      return std::nullopt;
   }
 }
 

@@ -29,10 +29,10 @@ struct NoteOpeningError {
   enum class Kind : std::uint8_t {
     RandomnessUnavailable,  // never raised by the wallet core
     AmountOutOfRange,
-    InvalidLength,          // expected_length = 86, actual_length
+    InvalidLength,  // expected_length = 86, actual_length
     InvalidMagic,
-    UnsupportedVersion,     // version = the version read
-    EncodingInvalid,        // never raised by the wallet core
+    UnsupportedVersion,  // version = the version read
+    EncodingInvalid,     // never raised by the wallet core
     ZeroBlinding,
     ZeroSpendSecret,
   };

@@ -14,20 +14,20 @@ struct NoteStoreError {
   enum class Kind : std::uint8_t {
     RandomnessUnavailable,
     KeyDerivationFailed,
-    AeadUnavailable,       // never raised by the wallet core
+    AeadUnavailable,  // never raised by the wallet core
     AllocationFailed,
     EncryptionFailed,
     AuthenticationFailed,  // a wrong seed and a tampered file alike
     WrongNetwork,
     CommitmentMismatch,
-    RecordLength,          // value = actual, limit = expected; never raised
-    InvalidRecord,         // the file magic is wrong
-    UnsupportedVersion,    // value = the version read
+    RecordLength,        // value = actual, limit = expected; never raised
+    InvalidRecord,       // the file magic is wrong
+    UnsupportedVersion,  // value = the version read
     EncodingInvalid,
     LeafPositionInvalid,
-    OpeningInvalid,        // opening = the note-opening error
-    TooManyRecords,        // value = count, limit = 65,536
-    StoreTooLarge,         // value = length, limit = 14,352,518
+    OpeningInvalid,  // opening = the note-opening error
+    TooManyRecords,  // value = count, limit = 65,536
+    StoreTooLarge,   // value = length, limit = 14,352,518
     StoreLengthInvalid,
     RecordCountInvalid,
     PaddingInvalid,

@@ -179,13 +179,14 @@ TEST(SeedVault, WrongPasswordsRunOneDerivationAndFail) {
   }
 }
 
-// 76 unseals at the product cost, spread over a few threads.
+// 76 unseals at the product cost. Each already keeps four threads busy, so
+// only machines with more cores run several at once.
 TEST(SeedVault, AnyFlippedByteAfterTheVersionFailsAuthentication) {
   const EncryptedWalletSeed valid = sealed_fixture();
   constexpr std::size_t kFirst = 6;
   std::vector<int> outcome(kSealedSeedBytes, -1);  // the kind seen, per flipped offset
   std::atomic<std::size_t> next{kFirst};
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 2, 2u, 6u);
+  const unsigned workers = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
     threads.emplace_back([&] {

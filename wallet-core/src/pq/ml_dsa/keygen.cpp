@@ -30,7 +30,7 @@ struct KeyGenerationValues {
 struct KeyGenerationScratch {
   PrivateKeyParts parts;
   KeyGenerationValues values{};
-  Matrix matrix{};
+  Matrix matrix;  // filled by expand_matrix
 
   KeyGenerationScratch() = default;
   KeyGenerationScratch(const KeyGenerationScratch&) = delete;

@@ -44,8 +44,8 @@ void sample_ntt_polynomial(std::span<const std::uint8_t, kSeedBytes + 2> seed, P
 
 // Algorithm 31 for eta = 2 on a secret seed. Each half-byte b below 15 gives
 // 2 - (b mod 5). Every candidate is written and the count advanced by the
-// acceptance bit, so nothing branches on the sampled values; only the total
-// number of bytes used is visible.
+// acceptance bit, so nothing branches on a kept value: what timing can show is
+// where the rejected half-bytes (15) fell, which says nothing about the kept ones.
 void sample_bounded_polynomial(std::span<const std::uint8_t, kPrivateSeedBytes + 2> seed,
                                Polynomial& polynomial) noexcept {
   keccak::Sponge sponge = keccak::Sponge::shake256();

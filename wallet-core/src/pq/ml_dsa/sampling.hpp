@@ -25,7 +25,8 @@ void expand_mask(std::span<const std::uint8_t, kPrivateSeedBytes> rho_double_pri
                  VectorL& y) noexcept;
 
 // The challenge c from c~: exactly 60 coefficients are +-1, the rest 0. The
-// placement makes no memory access that depends on the sampled positions.
+// placement makes no memory access that depends on the sampled positions, and
+// the skipped bytes (j > i) are independent of the positions kept.
 void sample_in_ball(std::span<const std::uint8_t, kChallengeSeedBytes> challenge_seed, Polynomial& challenge) noexcept;
 
 }  // namespace tessal::pq::ml_dsa

@@ -46,7 +46,7 @@ struct SigningValues {
 struct SigningScratch {
   PrivateKeyParts parts;
   SigningValues values{};
-  Matrix matrix{};
+  Matrix matrix;  // filled by expand_matrix
 
   SigningScratch() = default;
   SigningScratch(const SigningScratch&) = delete;

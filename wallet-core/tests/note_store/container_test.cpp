@@ -87,6 +87,16 @@ TEST(NoteStoreContainer, ChecksInOrder) {
   }
 }
 
+TEST(NoteStoreContainer, MovedFromContainerIsRefusedNotRead) {
+  auto container = check_note_store_container(container_of(224'390, 4));
+  ASSERT_TRUE(container.has_value());
+  const NoteStoreContainer taken = std::move(*container);
+  EXPECT_EQ(taken.version(), 4);
+  const auto opened = open_note_store(*container, test::fixture_seed(), NetworkProfileId::mainnet());
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), NoteStoreError::unsupported_version(0));
+}
+
 // Each row changes a sealed store the way damage or an attacker would and
 // names the exact error that reading it must give.
 TEST(NoteStoreContainer, TamperedStoresAreRefused) {

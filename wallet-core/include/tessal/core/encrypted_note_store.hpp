@@ -92,7 +92,10 @@ static_assert(note_store_file_bytes(*note_store_layout(4), kNoteStoreMaxRecords)
 class NoteStoreContainer {
  public:
   [[nodiscard]] ByteView bytes() const noexcept { return bytes_; }
-  [[nodiscard]] std::uint16_t version() const noexcept { return load_be16(bytes_.data() + 4); }
+  // 0 for a moved-from container, which then opens as an unsupported version.
+  [[nodiscard]] std::uint16_t version() const noexcept {
+    return bytes_.size() < kNoteStoreMinFileBytes ? 0 : load_be16(bytes_.data() + 4);
+  }
 
  private:
   friend Expected<NoteStoreContainer, NoteStoreError> check_note_store_container(ByteView bytes) noexcept;

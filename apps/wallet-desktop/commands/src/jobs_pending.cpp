@@ -9,11 +9,6 @@ constexpr const char* kNotBuiltYet = "команда ещё не реализо�
 
 }  // namespace
 
-JobOutcome<WalletSummary> open_wallet_blocking(WalletOpenRequest) { return fail(std::string(kNotBuiltYet)); }
-JobOutcome<WalletSummary> create_wallet_blocking(WalletOpenRequest) { return fail(std::string(kNotBuiltYet)); }
-JobOutcome<WalletSummary> restore_wallet_from_recovery_phrase_blocking(RestoreRequest) {
-  return fail(std::string(kNotBuiltYet));
-}
 JobOutcome<CreatedSubaddress> create_subaddress_blocking(WalletOpenRequest) { return fail(std::string(kNotBuiltYet)); }
 JobOutcome<SecureString> wallet_recovery_phrase_blocking(WalletOpenRequest) { return fail(std::string(kNotBuiltYet)); }
 JobOutcome<void> change_wallet_password_blocking(PasswordChangeRequest) { return fail(std::string(kNotBuiltYet)); }

@@ -1,0 +1,39 @@
+// The test stand-in for the shell's command bridge. Installed before any page
+// script runs, it defines window.tessalShell exactly as the program does and
+// forwards each call to the test, which records it and answers from a table:
+//   table[command] = value               resolves with the value
+//   table[command] = (args, call) => …   resolves with its (awaited) result,
+//                                        rejects with whatever it throws
+// A command missing from the table is refused as the shell refuses unknown names.
+
+const BINDING = 'tessalBenchBridgeCall';
+
+// Runs inside the page; keeps to plain script (no closures over test code).
+function installShell(binding) {
+  const call = window[binding];
+  window.tessalShell = Object.freeze({
+    invoke(command, args) {
+      return call(command, args === undefined ? null : args).then((outcome) =>
+        outcome.ok ? outcome.value : Promise.reject(outcome.error),
+      );
+    },
+  });
+}
+
+export async function installFakeBridge(page, table) {
+  const calls = [];
+  await page.exposeFunction(BINDING, async (command, args) => {
+    const call = { command, args };
+    calls.push(call);
+    const entry = Object.hasOwn(table, command) ? table[command] : undefined;
+    try {
+      if (entry === undefined) throw `Command ${command} not found`;
+      const value = typeof entry === 'function' ? await entry(args, call) : entry;
+      return { ok: true, value: value === undefined ? null : value };
+    } catch (error) {
+      return { ok: false, error: error instanceof Error ? error.message : error };
+    }
+  });
+  await page.addInitScript(installShell, BINDING);
+  return calls;
+}

@@ -1,13 +1,19 @@
 #include "tessal/core/secure_memory.hpp"
 
+#include <string.h>
+
 namespace tessal {
 
 void secure_wipe(void* data, std::size_t size) noexcept {
-  if (data == nullptr) return;
-  volatile std::uint8_t* bytes = static_cast<volatile std::uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
-  // Keep the stores ordered before any free that follows.
-  __asm__ __volatile__("" : : "r"(data) : "memory");
+  if (data == nullptr || size == 0) return;
+  // explicit_bzero is a store the compiler may not remove, and fast on large buffers.
+  explicit_bzero(data, size);
+}
+
+void wipe_secret_32(std::span<std::uint8_t, 32> secret) noexcept {
+  volatile std::uint8_t* bytes = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+  __asm__ __volatile__("" : : "r"(secret.data()) : "memory");
 }
 
 }  // namespace tessal

@@ -12,17 +12,16 @@
 
 namespace tessal {
 
-// Overwrites `size` bytes with zero, one byte at a time, through a volatile pointer.
+// Overwrites `size` bytes with zero, with stores the optimiser may not remove.
 void secure_wipe(void* data, std::size_t size) noexcept;
 
 inline void secure_wipe(std::span<std::uint8_t> bytes) noexcept {
   secure_wipe(bytes.data(), bytes.size());
 }
 
-// Wipes a 32-byte secret (a seed or a derived key).
-inline void wipe_secret_32(std::span<std::uint8_t, 32> secret) noexcept {
-  secure_wipe(secret.data(), secret.size());
-}
+// Wipes a 32-byte secret (a seed or a derived key), one byte at a time
+// through a volatile pointer.
+void wipe_secret_32(std::span<std::uint8_t, 32> secret) noexcept;
 
 // Allocator whose deallocate wipes the whole block first, so a container that
 // grows or shrinks never leaves a stale copy of its content in freed memory.

@@ -16,10 +16,18 @@ struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const noexcept { EVP_MD_CTX_free(context); }
 };
 
+// Fetched once: an implicit fetch on every initialisation costs more than
+// hashing a short message.
+const EVP_MD* sha3_384_method() {
+  static const EVP_MD* const method = EVP_MD_fetch(nullptr, "SHA3-384", nullptr);
+  return method;
+}
+
 class Sha3_384 {
  public:
   Sha3_384() : context_(EVP_MD_CTX_new()) {
-    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha3_384(), nullptr) != 1) abort_unavailable();
+    const EVP_MD* method = sha3_384_method();
+    if (!context_ || !method || EVP_DigestInit_ex2(context_.get(), method, nullptr) != 1) abort_unavailable();
   }
 
   void update(ByteView bytes) {

@@ -1,0 +1,50 @@
+// The command bridge as the page sees it. The shell injects this script at
+// document start into the main frame of its own pages only. Every call is one
+// script message {command, args}; the shell answers each exactly once with
+// the text {"ok": true|false, "value": <the command's JSON>}.
+(() => {
+  "use strict";
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.tessal;
+  if (!channel || window.top !== window || window.tessalShell !== undefined) return;
+
+  const post = channel.postMessage.bind(channel);
+  const parse = JSON.parse;
+  const windowLabel = "__TESSAL_WINDOW_LABEL__";
+
+  function invoke(command, args) {
+    return new Promise((resolve, reject) => {
+      let sent;
+      try {
+        sent = post({ command: String(command), args: args === undefined ? {} : args });
+      } catch (error) {
+        reject(String(error && error.message ? error.message : error));
+        return;
+      }
+      sent.then(
+        (answer) => {
+          let envelope;
+          try {
+            envelope = parse(answer);
+          } catch (error) {
+            reject(String(error && error.message ? error.message : error));
+            return;
+          }
+          if (envelope.ok === true) {
+            resolve(envelope.value);
+          } else {
+            reject(envelope.value);
+          }
+        },
+        (error) => reject(String(error && error.message ? error.message : error)),
+      );
+    });
+  }
+
+  Object.defineProperty(window, "tessalShell", {
+    value: Object.freeze({ invoke, windowLabel }),
+    writable: false,
+    configurable: false,
+    enumerable: false,
+  });
+})();

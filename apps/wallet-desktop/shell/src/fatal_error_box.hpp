@@ -1,0 +1,33 @@
+// The fatal error box: a modal message naming the reason and where the
+// diagnostics went. Shown on the main loop; a worker thread waits until it
+// is dismissed. Standard error takes its place when there is no display.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "diagnostics_file.hpp"
+
+namespace tessal::shell {
+
+inline constexpr std::string_view kFatalBoxCaption = "Tessal Wallet";
+inline constexpr std::size_t kFatalReasonCharacterLimit = 2000;
+
+// The box's text: the reason cut to 2000 characters, then the file's path or
+// the reason no file was written.
+[[nodiscard]] std::string fatal_error_message(const DiagnosticsResult& result, std::string_view reason);
+
+void show_fatal_error(const DiagnosticsResult& result, std::string_view reason);
+
+// Test builds only: the box closes itself after `dismiss_after`, and its text
+// is appended to `record_file` (one record per box, ended by a form feed).
+struct FatalBoxTestHooks {
+  std::chrono::milliseconds dismiss_after{0};
+  std::filesystem::path record_file;
+};
+void set_fatal_box_test_hooks(std::optional<FatalBoxTestHooks> hooks);
+
+}  // namespace tessal::shell

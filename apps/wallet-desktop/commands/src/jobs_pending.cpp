@@ -9,8 +9,4 @@ constexpr const char* kNotBuiltYet = "команда ещё не реализо�
 
 }  // namespace
 
-JobOutcome<std::optional<std::string>> archive_default_wallet(DefaultWalletLocation) {
-  return fail(std::string(kNotBuiltYet));
-}
-
 }  // namespace tessal::commands

@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "main_thread.hpp"
-#include "utf8_text.hpp"
 
 namespace tessal::shell {
 namespace {
@@ -58,18 +57,6 @@ void present(const std::string& message) {
 }
 
 }  // namespace
-
-std::string fatal_error_message(const DiagnosticsResult& result, std::string_view reason) {
-  std::string message = "Tessal Wallet завершил работу с ошибкой.\nПричина: ";
-  message += first_characters(reason, kFatalReasonCharacterLimit);
-  message += "\n\n";
-  if (result) {
-    message += "Диагностика записана сюда:\n" + first_characters(result->native(), std::string::npos);
-  } else {
-    message += "Диагностику сохранить не удалось:\n" + first_characters(result.error(), std::string::npos);
-  }
-  return message;
-}
 
 void show_fatal_error(const DiagnosticsResult& result, std::string_view reason) {
   const std::string message = fatal_error_message(result, reason);

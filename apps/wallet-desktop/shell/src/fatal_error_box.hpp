@@ -9,16 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics_file.hpp"
+#include "fatal_error_text.hpp"
 
 namespace tessal::shell {
 
-inline constexpr std::string_view kFatalBoxCaption = "Tessal Wallet";
-inline constexpr std::size_t kFatalReasonCharacterLimit = 2000;
-
-// The box's text: the reason cut to 2000 characters, then the file's path or
-// the reason no file was written.
-[[nodiscard]] std::string fatal_error_message(const DiagnosticsResult& result, std::string_view reason);
 
 void show_fatal_error(const DiagnosticsResult& result, std::string_view reason);
 

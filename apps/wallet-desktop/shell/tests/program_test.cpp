@@ -1,0 +1,181 @@
+// The real program, started headless: window, page, bridge, single instance,
+// a failed set-up and a start without a display.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "program_harness.hpp"
+
+namespace tessal::shell::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kTitle = "Tessal Wallet";
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { session_ = new HeadlessSession(); }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(session_->ready()) << "Xvfb or dbus-daemon did not start";
+    char pattern[] = "/tmp/tessal-program-XXXXXX";
+    home_ = ::mkdtemp(pattern);
+    for (const char* folder : {"data", "run", "tmp"}) fs::create_directories(home_ / folder);
+    ::chmod((home_ / "run").c_str(), 0700);
+    fs::create_directories(TESSAL_TEST_ARTIFACTS);
+  }
+  void TearDown() override { fs::remove_all(home_); }
+
+  // A user's environment with nothing of the test runner's own.
+  Environment environment(bool with_display = true) const {
+    Environment variables = {
+        {"HOME", home_.native()},
+        {"XDG_DATA_HOME", (home_ / "data").native()},
+        {"XDG_RUNTIME_DIR", (home_ / "run").native()},
+        {"TMPDIR", (home_ / "tmp").native()},
+        {"PATH", "/usr/bin:/bin"},
+        {"NO_AT_BRIDGE", "1"},
+        {"GTK_A11Y", "none"},
+        {"LSAN_OPTIONS", std::string("suppressions=") + TESSAL_LSAN_SUPPRESSIONS + ":print_suppressions=0"},
+    };
+    if (with_display) {
+      variables["DISPLAY"] = session_->display();
+      variables["DBUS_SESSION_BUS_ADDRESS"] = session_->bus_address();
+    }
+    for (const char* inherited : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(inherited)) variables[inherited] = value;
+    }
+    return variables;
+  }
+
+  std::vector<fs::path> diagnostics_files() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(home_ / "tmp")) {
+      if (entry.path().filename().native().rfind("tessal-wallet-startup-", 0) == 0) files.push_back(entry.path());
+    }
+    return files;
+  }
+
+  static HeadlessSession* session_;
+  fs::path home_;
+};
+
+HeadlessSession* ProgramTest::session_ = nullptr;
+
+TEST_F(ProgramTest, WindowPageBridgeAndPolicy) {
+  auto variables = environment();
+  const fs::path report = home_ / "report.json";
+  const fs::path screenshot = fs::path(TESSAL_TEST_ARTIFACTS) / "main-window.png";
+  fs::remove(screenshot);
+  variables["TESSAL_TEST_PROBE"] = std::string(TESSAL_PROBES) + "/page_checks.js";
+  variables["TESSAL_TEST_REPORT"] = report.native();
+  variables["TESSAL_TEST_SCREENSHOT"] = screenshot.native();
+  variables["TESSAL_TEST_CLOSE"] = "1";
+  Child program = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "program.log");
+  const auto exit_code = wait_for_exit(program, 90s);
+  if (!exit_code) kill_and_reap(program, SIGKILL);
+  ASSERT_EQ(exit_code, 0) << read_text(home_ / "program.log");
+
+  const auto facts = nlohmann::json::parse(read_text(report), nullptr, false);
+  ASSERT_TRUE(facts.is_object()) << read_text(report) << read_text(home_ / "program.log");
+  EXPECT_EQ(facts["title"], kTitle);
+  EXPECT_EQ(facts["customTitleBar"], true);
+  EXPECT_EQ(facts["viewSize"], nlohmann::json({1180, 820}));
+  const auto& page = facts["value"];
+  EXPECT_EQ(page["inner"], nlohmann::json({1180, 820}));
+  EXPECT_EQ(page["marker"], true);
+  EXPECT_EQ(page["origin"], "tessal://localhost");
+  EXPECT_EQ(page["desktop"], true);
+  EXPECT_EQ(page["windowLabel"], "main");
+  const fs::path wallets = home_ / "data" / "org.tessal.wallet" / "wallets";
+  EXPECT_EQ(page["defaultPath"], nlohmann::json({{"directory", wallets.native()},
+                                                 {"path", (wallets / "Tessal Wallet.tslw").native()}}))
+      << page.dump();
+  EXPECT_EQ(page["argumentError"],
+            "invalid args `path` for command `wallet_file_status`: command wallet_file_status missing required key path");
+  EXPECT_EQ(page["refused"], nlohmann::json({"Command plugin:window|set_title not allowed by ACL",
+                                             "Command plugin:event|listen not allowed by ACL"}));
+  EXPECT_EQ(page["alert"], "undefined");
+  EXPECT_EQ(page["confirm"], "Command plugin:dialog|message not allowed by ACL");
+  EXPECT_EQ(page["inlineRan"], false);
+  EXPECT_EQ(page["fetch"], "failed");
+  const std::string violations = page["violations"].dump();
+  EXPECT_NE(violations.find("script-src"), std::string::npos) << violations;
+  EXPECT_NE(violations.find("connect-src"), std::string::npos) << violations;
+
+  EXPECT_TRUE(fs::is_directory(home_ / "data" / "Tessal" / "Wallet" / "EBWebView"));
+  EXPECT_TRUE(fs::exists(screenshot));
+}
+
+TEST_F(ProgramTest, ASecondStartHandsOverAndACrashedFirstIsReplaced) {
+  Child first = spawn({TESSAL_PROGRAM}, environment(), home_ / "first.log");
+  ASSERT_TRUE(session_->wait_for_window(kTitle, 60s)) << read_text(home_ / "first.log");
+
+  const auto started = std::chrono::steady_clock::now();
+  Child second = spawn({TESSAL_PROGRAM}, environment(), home_ / "second.log");
+  const auto second_exit = wait_for_exit(second, 20s);
+  const auto took = std::chrono::steady_clock::now() - started;
+  if (!second_exit) kill_and_reap(second, SIGKILL);
+  EXPECT_EQ(second_exit, 0) << read_text(home_ / "second.log");
+  EXPECT_LT(took, 3s);  // about 1 s at most; sanitizer builds start slower
+  EXPECT_EQ(session_->count_windows(kTitle), 1);
+
+  kill_and_reap(first, SIGKILL);  // leaves its socket file behind
+  EXPECT_TRUE(fs::exists(home_ / "run" / "org.tessal.wallet.sock"));
+  Child third = spawn({TESSAL_PROGRAM}, environment(), home_ / "third.log");
+  EXPECT_TRUE(session_->wait_for_window(kTitle, 60s)) << read_text(home_ / "third.log");
+  EXPECT_FALSE(wait_for_exit(third, 500ms)) << "the new start must stay as the first instance";
+  kill_and_reap(third, SIGTERM);
+}
+
+TEST_F(ProgramTest, AMissingMainWindowEndsWith101AndADiagnosticsFile) {
+  auto variables = environment();
+  variables["TESSAL_TEST_DROP_MAIN_WINDOW"] = "1";
+  variables["TESSAL_TEST_FATAL_RECORD"] = (home_ / "box.txt").native();
+  Child program = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "program.log");
+  const auto exit_code = wait_for_exit(program, 60s);
+  if (!exit_code) kill_and_reap(program, SIGKILL);
+  EXPECT_EQ(exit_code, 101) << read_text(home_ / "program.log");
+
+  const auto files = diagnostics_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().native().substr(files[0].filename().native().size() - 6), "-0.log");
+  const std::string line = read_text(files[0]);
+  const auto setup = line.find("Failed to setup app: ");
+  const auto hook = line.find("error encountered during setup hook: ");
+  const auto missing = line.find("Missing main window configuration");
+  ASSERT_NE(setup, std::string::npos) << line;
+  EXPECT_LT(setup, hook);
+  EXPECT_LT(hook, missing);
+  EXPECT_NE(missing, std::string::npos);
+  EXPECT_NE(line.find("Windows token diagnostics unavailable: "), std::string::npos);
+  EXPECT_EQ(line.find('\n'), line.size() - 1);
+
+  const std::string box = read_text(home_ / "box.txt");
+  EXPECT_EQ(box.rfind("Tessal Wallet завершил работу с ошибкой.\nПричина: panic at ", 0), 0u) << box;
+  EXPECT_NE(box.find("Диагностика записана сюда:\n" + files[0].native()), std::string::npos) << box;
+}
+
+TEST_F(ProgramTest, AStartWithoutADisplayFailsWithDiagnostics) {
+  Child program = spawn({TESSAL_PROGRAM}, environment(false), home_ / "program.log");
+  const auto exit_code = wait_for_exit(program, 60s);
+  if (!exit_code) kill_and_reap(program, SIGKILL);
+  EXPECT_EQ(exit_code, 1);
+  const std::string output = read_text(home_ / "program.log");
+  EXPECT_NE(output.find("Tessal Wallet завершил работу с ошибкой."), std::string::npos) << output;
+  EXPECT_NE(output.find("Диагностика записана сюда:"), std::string::npos) << output;
+  const auto files = diagnostics_files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(read_text(files[0]).find("Tessal Wallet failure: failed to initialize GTK"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessal::shell::testing

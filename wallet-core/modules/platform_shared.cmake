@@ -1,0 +1,17 @@
+# UTF-8 <-> UTF-16 text (what the Windows side of the platform layer speaks),
+# and the table of file cases that the Windows build (platform-win/) runs too.
+tessal_core_module(tessal_utf16_text
+  SOURCES src/platform/utf16_text.cpp)
+
+# Declared once every module is known: the table drives the wallet-file primitives.
+function(tessal_platform_shared_tests)
+  if(TARGET tessal_wallet_files)
+    tessal_test(platform_shared_tests
+      SOURCES tests/platform/file_cases_test.cpp tests/platform/utf16_text_test.cpp
+      LIBS tessal_wallet_files tessal_utf16_text)
+    if(TARGET platform_shared_tests)
+      target_include_directories(platform_shared_tests PRIVATE ${TESSAL_CORE_TESTS})
+    endif()
+  endif()
+endfunction()
+cmake_language(DEFER CALL tessal_platform_shared_tests)

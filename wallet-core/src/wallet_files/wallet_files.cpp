@@ -25,13 +25,16 @@ struct TemporaryFile {
 
 // Creates a new file named `prefix` + six random characters in `folder`,
 // drawing another name on each collision. When every attempt collides, the
-// last AlreadyExists error is returned.
-Expected<TemporaryFile, IoError> create_temporary(const std::filesystem::path& folder, std::string_view prefix) {
+// last AlreadyExists error is returned. The prefix stays a native path, so a
+// name that is not ASCII keeps its characters on Windows too.
+Expected<TemporaryFile, IoError> create_temporary(const std::filesystem::path& folder,
+                                                  const std::filesystem::path& prefix) {
   IoError last_error = platform::io_error_from_os_code(0);
   for (int attempt = 0; attempt < wallet_files::kTemporaryNameAttempts; ++attempt) {
-    auto name = wallet_files::random_temporary_name(prefix);
-    if (!name) return fail(name.error());
-    std::filesystem::path path = folder / *name;
+    auto suffix = wallet_files::random_temporary_name("");
+    if (!suffix) return fail(suffix.error());
+    std::filesystem::path path = folder / prefix;
+    path += *suffix;
     auto file = File::create_new(path);
     if (file) return TemporaryFile{std::move(path), std::move(*file)};
     if (file.error().kind != IoErrorKind::AlreadyExists) return fail(file.error());
@@ -88,7 +91,10 @@ Expected<void, WalletCoreError> replace_file_atomic(const std::filesystem::path&
                       platform::io_error_without_code(IoErrorKind::Other, kNoFileName));
   }
   const std::filesystem::path folder = wallet_files::containing_folder(path);
-  auto temporary = create_temporary(folder, "." + path.filename().string() + ".");
+  std::filesystem::path prefix = ".";
+  prefix += path.filename();
+  prefix += ".";
+  auto temporary = create_temporary(folder, prefix);
   if (!temporary) return io_failure(WalletIoContext::CreateAtomicWalletFile, temporary.error());
 
   if (auto written = temporary->file.write_all(bytes); !written) {

@@ -142,6 +142,33 @@ TEST(SharedFileCases, ReplaceOntoAFolderFailsAtTheCommit) {
   EXPECT_EQ(get_bytes(folder / utf8_path(entries[0])), kNew);
 }
 
+// A commit that fails keeps its complete temporary, named "." + the
+// target's name + "." + six letters or digits, beside the untouched target.
+TEST(SharedFileCases, AFailedCommitKeepsTheTemporaryNamedAfterTheTarget) {
+  for (const std::string& name : {std::string("w.tslw"), kCyrillic}) {
+    SCOPED_TRACE(name);
+    PortableScratch folder;
+    const auto target = folder / utf8_path(name);
+    put_bytes(target, kOld);
+    ScopedFault fault(PlatformCall::Rename, kDiskFault);
+    auto replaced = replace_file_atomic(target, kNew);
+    ASSERT_FALSE(replaced);
+    EXPECT_EQ(replaced.error(), WalletCoreError::of_io(target, WalletIoContext::CommitEncryptedWalletFile,
+                                                       platform::io_error_from_os_code(kDiskFault)));
+    EXPECT_EQ(get_bytes(target), kOld);
+    const auto entries = folder.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string& temporary = entries[0];
+    const std::string prefix = "." + name + ".";
+    ASSERT_EQ(temporary.size(), prefix.size() + 6) << temporary;
+    EXPECT_EQ(temporary.substr(0, prefix.size()), prefix);
+    for (const char c : temporary.substr(prefix.size())) {
+      EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) << temporary;
+    }
+    EXPECT_EQ(get_bytes(folder / utf8_path(temporary)), kNew);
+  }
+}
+
 // A failing step before the move leaves the target as it was and removes the temporary.
 TEST(SharedFileCases, AFailedWriteOrFlushLeavesNoTrace) {
   const struct {

@@ -18,17 +18,20 @@ namespace tessal::commands {
 
 template <class Command>
 asio::awaitable<void> run_command_body(TaskCall call, CommandServices services) {
-  auto request = Command::prepare(call);
-  if (!request) {
-    call.fail_with_text(request.error());
+  auto prepared = Command::prepare(call);
+  if (!prepared) {
+    call.fail_with_text(prepared.error());
     co_return;
   }
   // The request moves into the job, which owns it from now on; the task
   // holds no thread while it waits.
-  auto outcome = co_await services.runtime.run_blocking(
-      [jobs = std::move(services.jobs), request = std::move(*request)]() mutable {
-        return Command::run(*jobs, std::move(request));
-      });
+  auto job = [jobs = std::move(services.jobs), request = std::move(*prepared)]() mutable {
+    return Command::run(*jobs, std::move(request));
+  };
+  // A named job, not a temporary inside the awaited expression: g++ 12
+  // mishandles such a temporary (its short strings were left pointing into
+  // the coroutine frame).
+  auto outcome = co_await services.runtime.run_blocking(std::move(job));
   if (!outcome) {
     call.answer_interrupted();
     co_return;

@@ -28,7 +28,6 @@ namespace tessal::commands {
 [[nodiscard]] JobOutcome<void> save_receive_address_record_blocking(AddressRecordExport request);
 [[nodiscard]] JobOutcome<VerifiedAddressRecord> verify_recipient_address_record_blocking(std::string address,
                                                                                         std::string record_path);
-// The archived wallet's new path text, or nothing when no default wallet existed.
-[[nodiscard]] JobOutcome<std::optional<std::string>> archive_default_wallet(DefaultWalletLocation location);
+// Archiving the default wallet: default_wallet_archive.hpp.
 
 }  // namespace tessal::commands

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gtk_engine_parts.hpp"
+#include "tessal/system/fault.hpp"
 
 namespace tessal::shell::gtk {
 namespace {
@@ -16,12 +17,25 @@ struct FileDialogState {
 
 CommandReply success(const json& value) { return {CommandReply::Outcome::Success, value.dump()}; }
 
+void answer_file_dialog(GtkNativeDialog* dialog, gint response, FileDialogState& state);
+
 void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<FileDialogState> state(static_cast<FileDialogState*>(data));
+  try {
+    answer_file_dialog(dialog, response, *state);
+  } catch (...) {
+    // Nothing may unwind into GTK; the call is still answered.
+    system::report_escaped_exception(std::current_exception());
+    state->reply(error_reply("the dialog could not be read"));
+  }
+  g_object_unref(dialog);
+}
+
+void answer_file_dialog(GtkNativeDialog* dialog, gint response, FileDialogState& state) {
   json answer = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    if (state->request.multiple) {
+    if (state.request.multiple) {
       answer = json::array();
       GSList* names = gtk_file_chooser_get_filenames(chooser);
       for (GSList* item = names; item != nullptr; item = item->next) {
@@ -33,9 +47,8 @@ void on_file_dialog_response(GtkNativeDialog* dialog, gint response, gpointer da
       g_free(name);
     }
   }
-  g_object_unref(dialog);
   // Paths are bytes here; text that is not UTF-8 is shown with U+FFFD.
-  state->reply(success(json::parse(answer.dump(-1, ' ', false, json::error_handler_t::replace))));
+  state.reply(success(json::parse(answer.dump(-1, ' ', false, json::error_handler_t::replace))));
 }
 
 void apply_default_path(GtkFileChooser* chooser, const FileDialogRequest& request) {
@@ -64,7 +77,11 @@ void apply_default_path(GtkFileChooser* chooser, const FileDialogRequest& reques
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<ReplySink> reply(static_cast<ReplySink*>(data));
   gtk_widget_destroy(GTK_WIDGET(dialog));
-  (*reply)(success(response == GTK_RESPONSE_OK ? "Ok" : "Cancel"));
+  try {
+    (*reply)(success(response == GTK_RESPONSE_OK ? "Ok" : "Cancel"));
+  } catch (...) {
+    system::report_escaped_exception(std::current_exception());
+  }
 }
 
 }  // namespace

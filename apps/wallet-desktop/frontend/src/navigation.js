@@ -15,8 +15,8 @@ export function showView(viewKey) {
   for (const button of navigationButtons()) {
     const active = button.dataset.view === viewKey;
     button.classList.toggle('active', active);
-    if (active) button.setAttribute('aria-current', 'page');
-    else button.removeAttribute('aria-current');
+    if (!active) button.removeAttribute('aria-current');
+    else if (button.getAttribute('aria-current') !== 'page') button.setAttribute('aria-current', 'page');
   }
   for (const section of sections) {
     const hidden = section.dataset.view !== viewKey;

@@ -6,6 +6,8 @@
 //                                        rejects with whatever it throws
 // A command missing from the table is refused as the shell refuses unknown names.
 
+import { WaitableLog } from './waitable-log.js';
+
 const BINDING = 'tessalBenchBridgeCall';
 
 // Runs inside the page; keeps to plain script (no closures over test code).
@@ -21,7 +23,7 @@ function installShell(binding) {
 }
 
 export async function installFakeBridge(page, table) {
-  const calls = [];
+  const calls = new WaitableLog();
   await page.exposeFunction(BINDING, async (command, args) => {
     const call = { command, args };
     calls.push(call);

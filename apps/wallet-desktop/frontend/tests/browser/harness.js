@@ -10,6 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { installFakeBridge } from './fake-bridge.js';
 import { startStaticServer } from './static-server.js';
+import { WaitableLog } from './waitable-log.js';
 
 const FRONTEND_ROOT = fileURLToPath(new URL('../..', import.meta.url));
 const BUILD_FOLDERS = { page: 'dist', bench: 'bench-dist' };
@@ -55,6 +56,19 @@ function serverFor(build) {
   return servers.get(build);
 }
 
+// The built page's markup as shipped, before any script has touched it.
+export function builtMarkup(build = 'page') {
+  return fs.readFileSync(path.join(FRONTEND_ROOT, BUILD_FOLDERS[build], 'index.html'), 'utf8');
+}
+
+export function builtFiles(build = 'page') {
+  const root = path.join(FRONTEND_ROOT, BUILD_FOLDERS[build]);
+  return fs.readdirSync(root, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => path.relative(root, path.join(entry.parentPath ?? entry.path, entry.name)).split(path.sep).join('/'))
+    .sort();
+}
+
 after(async () => {
   if (browserLaunch) await (await browserLaunch).close();
   for (const server of servers.values()) await (await server).close();
@@ -89,7 +103,9 @@ function reportPolicyViolations() {
  * options.build: 'page' (the shipped dist/) or 'bench' (same page, common functions exposed)
  * options.bridge: a command table (desktop mode) or null (browser mode)
  * options.viewport, options.storage (entries to seed), options.blockStorage,
- * options.clipboard (grant clipboard access), options.expectPageErrors
+ * options.clipboard (grant clipboard access), options.expectPageErrors,
+ * options.initScripts: functions run in the page before its own script,
+ * options.reducedMotion: 'reduce' (the default, for steady pictures) or 'no-preference'
  */
 export async function openPage(t, options = {}) {
   const {
@@ -100,19 +116,24 @@ export async function openPage(t, options = {}) {
     blockStorage: storageBlocked = false,
     clipboard = false,
     expectPageErrors = false,
+    initScripts = [],
+    reducedMotion = 'reduce',
   } = options;
   const [browser, server] = await Promise.all([launchBrowser(), serverFor(build)]);
   const context = await browser.newContext({
     viewport,
     locale: 'ru-RU',
     timezoneId: 'Europe/Moscow',
-    reducedMotion: 'reduce',
+    reducedMotion,
     serviceWorkers: 'block',
   });
   context.setDefaultTimeout(10_000);
   if (clipboard) await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
-  const problems = [];
+  // Page errors, console errors and policy violations, in the order seen.
+  const problems = new WaitableLog();
+  const requests = [];
   const page = await context.newPage();
+  page.on('request', (request) => requests.push(request.url()));
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
@@ -121,13 +142,16 @@ export async function openPage(t, options = {}) {
   await page.addInitScript(reportPolicyViolations);
   if (storageBlocked) await page.addInitScript(blockStorage);
   if (storage) await page.addInitScript(seedStorage, storage);
-  const calls = bridge === null ? [] : await installFakeBridge(page, bridge);
-  await page.clock.install({ time: FIXED_TIME });
+  for (const script of initScripts) await page.addInitScript(script);
+  const calls = bridge === null ? new WaitableLog() : await installFakeBridge(page, bridge);
+  // Page time stands still at FIXED_TIME; tests move it with page.clock.runFor.
+  await page.clock.install({ time: FIXED_TIME - 60_000 });
+  await page.clock.pauseAt(FIXED_TIME);
 
-  const session = new PageSession(page, calls, problems);
+  const session = new PageSession(page, { calls, problems, requests, origin: server.origin });
   t.after(async () => {
     await context.close();
-    if (!expectPageErrors) assert.deepEqual(problems, [], 'the page reported errors or policy violations');
+    if (!expectPageErrors) assert.deepEqual(problems.entries, [], 'the page reported errors or policy violations');
   });
 
   const response = await page.goto(`${server.origin}/index.html`, { waitUntil: 'load' });
@@ -136,10 +160,13 @@ export async function openPage(t, options = {}) {
 }
 
 export class PageSession {
-  constructor(page, calls, problems) {
+  constructor(page, { calls, problems, requests, origin }) {
     this.page = page;
-    this.calls = calls;
+    this.callLog = calls;
+    this.calls = calls.entries;
     this.problems = problems;
+    this.requests = requests;
+    this.origin = origin;
   }
 
   element(id) {
@@ -172,6 +199,29 @@ export class PageSession {
 
   commandNames() {
     return this.calls.map((call) => call.command);
+  }
+
+  // Waits until the page has sent the command (bounded).
+  waitForCall(command) {
+    return this.callLog.waitFor((call) => call.command === command);
+  }
+
+  // Waits, polling, until the page function returns a true value (bounded).
+  waitUntil(pageFunction, argument) {
+    return this.page.waitForFunction(pageFunction, argument, { polling: 20 });
+  }
+
+  // Lets the page finish what it queued: pending answers, promise reactions
+  // and tasks (a message round trip; the fake clock does not hold it back).
+  settle() {
+    return this.page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => resolve();
+          channel.port2.postMessage(null);
+        }),
+    );
   }
 
   async screenshot(name) {

@@ -1,0 +1,255 @@
+// Layout and style: the grid, what scrolls, the narrow-window rules, hidden
+// boxes, motion, and screenshots of the start page kept as test artefacts.
+import assert from 'node:assert/strict';
+import test from 'node:test';
+import { BROWSER_TEST, DESKTOP_VIEWPORT, MINIMUM_VIEWPORT, openPage } from './harness.js';
+
+function boxes(session, selectors) {
+  return session.page.evaluate((list) => {
+    const result = {};
+    for (const selector of list) {
+      const element = document.querySelector(selector);
+      const box = element.getBoundingClientRect();
+      result[selector] = {
+        x: Math.round(box.x),
+        y: Math.round(box.y),
+        width: Math.round(box.width),
+        height: Math.round(box.height),
+        visible: element.checkVisibility(),
+      };
+    }
+    return result;
+  }, selectors);
+}
+
+function documentScrolls(session) {
+  return session.page.evaluate(() => {
+    const root = document.scrollingElement;
+    return root.scrollHeight > root.clientHeight || root.scrollWidth > root.clientWidth;
+  });
+}
+
+for (const viewport of [DESKTOP_VIEWPORT, MINIMUM_VIEWPORT]) {
+  test(`at ${viewport.width}x${viewport.height} the shell fills the window and only the content scrolls`, BROWSER_TEST, async (t) => {
+    const session = await openPage(t, { viewport });
+    const layout = await boxes(session, ['#titlebar', '#sidebar', '#content', '#statusbar']);
+    const sidebarWidth = viewport.width > 920 ? 236 : 64;
+    assert.deepEqual(layout['#titlebar'], { x: 0, y: 0, width: viewport.width, height: 48, visible: true });
+    assert.deepEqual(layout['#statusbar'], { x: 0, y: viewport.height - 34, width: viewport.width, height: 34, visible: true });
+    assert.deepEqual(layout['#sidebar'], { x: 0, y: 48, width: sidebarWidth, height: viewport.height - 82, visible: true });
+    assert.deepEqual(layout['#content'], {
+      x: sidebarWidth,
+      y: 48,
+      width: viewport.width - sidebarWidth,
+      height: viewport.height - 82,
+      visible: true,
+    });
+    for (const view of ['dash', 'receive', 'send', 'history', 'mining', 'settings']) {
+      await session.page.locator(`#sidebar .nav-item[data-view="${view}"]`).click();
+      assert.equal(await documentScrolls(session), false, view);
+    }
+    const overflow = await session.page.evaluate(() => getComputedStyle(document.getElementById('content')).overflowY);
+    assert.equal(overflow, 'auto');
+  });
+}
+
+test('the content area has its padding and the views are at most 1020 px wide, centred', BROWSER_TEST, async (t) => {
+  const session = await openPage(t, { viewport: { width: 1600, height: 900 } });
+  const layout = await session.page.evaluate(() => {
+    const content = getComputedStyle(document.getElementById('content'));
+    const view = document.getElementById('dash').getBoundingClientRect();
+    const area = document.getElementById('content').getBoundingClientRect();
+    return {
+      padding: [content.paddingTop, content.paddingRight, content.paddingBottom, content.paddingLeft],
+      width: Math.round(view.width),
+      centred: Math.abs(view.x + view.width / 2 - (area.x + area.width / 2)) <= 5,
+    };
+  });
+  assert.deepEqual(layout, { padding: ['30px', '34px', '44px', '34px'], width: 1020, centred: true });
+});
+
+test('at most 1060 px wide the dashboard and receive grids become one column', BROWSER_TEST, async (t) => {
+  const wide = await openPage(t, { viewport: { width: 1180, height: 820 } });
+  const side = await boxes(wide, ['.balance-card', '.node-card']);
+  assert.equal(side['.balance-card'].y, side['.node-card'].y, 'side by side when wide');
+  const narrow = await openPage(t, { viewport: { width: 1000, height: 820 } });
+  const stacked = await boxes(narrow, ['.balance-card', '.node-card']);
+  assert.ok(stacked['.node-card'].y >= stacked['.balance-card'].y + stacked['.balance-card'].height, 'stacked');
+  await narrow.page.locator('#sidebar .nav-item[data-view="receive"]').click();
+  const receive = await boxes(narrow, ['.receive-card', '.qr-card']);
+  assert.ok(receive['.qr-card'].y >= receive['.receive-card'].y + receive['.receive-card'].height);
+});
+
+test('at 900 px the navigation shows icons only and the content spacing narrows', BROWSER_TEST, async (t) => {
+  const session = await openPage(t, { viewport: { width: 900, height: 700 } });
+  const state = await session.page.evaluate(() => ({
+    labels: Array.from(document.querySelectorAll('.nav-label')).map((label) => label.checkVisibility()),
+    icons: Array.from(document.querySelectorAll('.nav-item svg')).map((icon) => icon.checkVisibility()),
+    foot: document.querySelector('.sidebar-foot').checkVisibility(),
+    sidebar: Math.round(document.getElementById('sidebar').getBoundingClientRect().width),
+    padding: (({ paddingTop, paddingRight, paddingBottom, paddingLeft }) => [paddingTop, paddingRight, paddingBottom, paddingLeft])(
+      getComputedStyle(document.getElementById('content')),
+    ),
+  }));
+  assert.deepEqual(state, {
+    labels: Array(6).fill(false),
+    icons: Array(6).fill(true),
+    foot: false,
+    sidebar: 64,
+    padding: ['24px', '20px', '40px', '20px'],
+  });
+});
+
+test('at 600 px the navigation is a bar between content and status bar, buttons in a row', BROWSER_TEST, async (t) => {
+  const session = await openPage(t, { bridge: null, viewport: { width: 600, height: 700 } });
+  const layout = await boxes(session, ['#content', '#sidebar', '#statusbar', '.statusbar-chip', '.network-chip']);
+  assert.equal(layout['#sidebar'].height, 58);
+  assert.equal(layout['#sidebar'].width, 600);
+  assert.equal(layout['#sidebar'].y, layout['#content'].y + layout['#content'].height);
+  assert.equal(layout['#statusbar'].y, layout['#sidebar'].y + 58);
+  assert.equal(layout['.statusbar-chip'].visible, false);
+  assert.ok(layout['.network-chip'].width <= 190);
+  const rows = await session.page.evaluate(() =>
+    new Set(Array.from(document.querySelectorAll('#sidebar .nav-item')).map((button) => Math.round(button.getBoundingClientRect().y))).size,
+  );
+  assert.equal(rows, 1);
+  const chipText = await session.page.evaluate(() => {
+    const status = getComputedStyle(document.getElementById('network-status'));
+    return { overflow: status.overflow, ellipsis: status.textOverflow };
+  });
+  assert.deepEqual(chipText, { overflow: 'hidden', ellipsis: 'ellipsis' });
+  assert.equal(await documentScrolls(session), false);
+});
+
+test('at 600 px dialogs take the width less 24 px and stack their actions; toasts span the width', BROWSER_TEST, async (t) => {
+  const session = await openPage(t, { build: 'bench', viewport: { width: 600, height: 700 } });
+  await session.page.evaluate(() => {
+    window.tessalBench.showToast('Адрес скопирован.');
+    window.tessalBench.openDialog(document.getElementById('forget-dialog'));
+  });
+  const layout = await boxes(session, ['#forget-dialog', '#forget-cancel', '#forget-confirm', '#toasts']);
+  assert.equal(layout['#forget-dialog'].width, 576);
+  assert.equal(layout['#forget-cancel'].x, layout['#forget-confirm'].x, 'actions stacked');
+  assert.notEqual(layout['#forget-cancel'].y, layout['#forget-confirm'].y);
+  assert.deepEqual(
+    { x: layout['#toasts'].x, width: layout['#toasts'].width, bottom: 700 - (layout['#toasts'].y + layout['#toasts'].height) },
+    { x: 14, width: 572, bottom: 34 + 70 },
+  );
+});
+
+test('an element marked hidden is never displayed, also where its style makes it a flex box', BROWSER_TEST, async (t) => {
+  const session = await openPage(t);
+  const ids = ['setup-overlay', 'unlock-card', 'chain-tip-line', 'setup-existing', 'create-target-note', 'recovery-result'];
+  const displays = await session.page.evaluate((list) => {
+    const read = () => list.map((id) => getComputedStyle(document.getElementById(id)).display);
+    const hidden = list.map((id) => {
+      document.getElementById(id).hidden = true;
+      return id;
+    }) && read();
+    for (const id of list) document.getElementById(id).hidden = false;
+    const shown = read();
+    return { hidden, shown };
+  }, ids);
+  assert.deepEqual(displays.hidden, Array(ids.length).fill('none'));
+  assert.deepEqual(displays.shown, ['flex', 'block', 'flex', 'flex', 'block', 'block']);
+});
+
+test('the start-up overlay covers everything below the title bar', BROWSER_TEST, async (t) => {
+  const session = await openPage(t);
+  await session.page.evaluate(() => {
+    document.getElementById('setup-overlay').hidden = false;
+  });
+  const layout = await boxes(session, ['#setup-overlay', '#setup-card']);
+  assert.deepEqual(layout['#setup-overlay'], { x: 0, y: 48, width: 1180, height: 772, visible: true });
+  assert.ok(layout['#setup-card'].width <= 660);
+});
+
+test('design tokens: colours, fonts and sizes', BROWSER_TEST, async (t) => {
+  const session = await openPage(t);
+  const style = await session.page.evaluate(() => {
+    const body = getComputedStyle(document.body);
+    const heading = getComputedStyle(document.querySelector('#dash h1'));
+    const chip = getComputedStyle(document.getElementById('wallet-state'));
+    const lock = getComputedStyle(document.getElementById('btnLock'));
+    const windowButton = document.getElementById('win-min').getBoundingClientRect();
+    return {
+      background: body.backgroundColor,
+      color: body.color,
+      fontSize: body.fontSize,
+      fontWeight: body.fontWeight,
+      lineHeight: body.lineHeight,
+      fontFamily: body.fontFamily.split(',')[0],
+      headingSize: heading.fontSize,
+      headingWeight: heading.fontWeight,
+      chipSize: chip.fontSize,
+      chipCase: chip.textTransform,
+      chipColour: chip.color,
+      lockSize: [lock.width, lock.height, lock.borderRadius],
+      lockOpacity: lock.opacity,
+      windowButton: [Math.round(windowButton.width), Math.round(windowButton.height)],
+      selection: [body.userSelect, getComputedStyle(document.getElementById('recipient-address')).userSelect],
+    };
+  });
+  assert.deepEqual(style, {
+    background: 'rgb(5, 6, 11)',
+    color: 'rgb(233, 236, 245)',
+    fontSize: '14.5px',
+    fontWeight: '400',
+    lineHeight: '23.2px',
+    fontFamily: '"Segoe UI"',
+    headingSize: '22px',
+    headingWeight: '700',
+    chipSize: '9.5px',
+    chipCase: 'uppercase',
+    chipColour: 'rgb(255, 143, 107)',
+    lockSize: ['32px', '32px', '10px'],
+    lockOpacity: '0.4',
+    windowButton: [36, 32],
+    selection: ['none', 'text'],
+  });
+});
+
+test('the backdrop drifts, and with reduced motion nothing moves', BROWSER_TEST, async (t) => {
+  const moving = await openPage(t, { reducedMotion: 'no-preference' });
+  const read = (session) =>
+    session.page.evaluate(() => ({
+      blobs: Array.from(document.querySelectorAll('.blob')).map((blob) => [getComputedStyle(blob).animationName, getComputedStyle(blob).animationDuration]),
+      view: getComputedStyle(document.getElementById('dash')).animationName,
+    }));
+  assert.deepEqual(await read(moving), {
+    blobs: [
+      ['drift-one', '26s'],
+      ['drift-two', '32s'],
+      ['drift-three', '38s'],
+    ],
+    view: 'view-enter',
+  });
+  const still = await openPage(t, { reducedMotion: 'reduce' });
+  const stillState = await read(still);
+  assert.deepEqual(stillState.blobs.map(([name]) => name), ['none', 'none', 'none']);
+  assert.equal(stillState.view, 'none');
+});
+
+test('screenshots of the start page at 1180x820 and at the 780x620 minimum (artefacts, not compared)', BROWSER_TEST, async (t) => {
+  for (const viewport of [DESKTOP_VIEWPORT, MINIMUM_VIEWPORT]) {
+    const session = await openPage(t, { build: 'bench', viewport });
+    const size = `${viewport.width}x${viewport.height}`;
+    await session.screenshot(`start-page-${size}`);
+    await session.page.evaluate(() => {
+      document.getElementById('setup-overlay').hidden = false;
+    });
+    await session.screenshot(`setup-card-${size}`);
+    await session.page.evaluate(() => {
+      document.getElementById('setup-card').hidden = true;
+      document.getElementById('unlock-card').hidden = false;
+    });
+    await session.screenshot(`unlock-card-${size}`);
+    await session.page.evaluate(() => {
+      document.getElementById('setup-overlay').hidden = true;
+      window.tessalBench.showToast('Адрес скопирован.');
+      window.tessalBench.showToast('Не удалось свернуть окно: недоступно', 'error');
+      window.tessalBench.openDialog(document.getElementById('create-dialog'));
+    });
+    await session.screenshot(`create-dialog-${size}`);
+  }
+});

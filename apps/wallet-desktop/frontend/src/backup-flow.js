@@ -1,0 +1,69 @@
+// An encrypted backup of the open wallet, written as a new ".tslw" file at a
+// place chosen in the native save dialog. An existing file is never replaced:
+// the native side refuses it.
+import { invoke } from './bridge.js';
+import { setBusy } from './busy-button.js';
+import { closeDialog, openDialog } from './dialogs.js';
+import { elementById } from './elements.js';
+import { errorText } from './error-text.js';
+import { showMessage } from './messages.js';
+import { PageState } from './page-state.js';
+import { passwordProblem } from './password-rules.js';
+import { showToast } from './toasts.js';
+import { pickWalletFile } from './wallet-file-picker.js';
+
+const SUBMIT_IDLE = 'Создать копию';
+const SUBMIT_CHOOSING = 'Выберите место…';
+const SUBMIT_SAVING = 'Сохраняем копию…';
+export const BACKUP_FILE_NAME = 'tessal-wallet-backup.tslw';
+
+function openBackupDialog() {
+  if (PageState.path === null) {
+    showToast('Сначала откройте файл кошелька.', 'error');
+    return;
+  }
+  showMessage(elementById('backup-error'), '');
+  openDialog(elementById('backup-dialog'));
+  elementById('backup-password').focus();
+}
+
+async function submitBackupForm() {
+  const field = elementById('backup-password');
+  const errorLine = elementById('backup-error');
+  const button = elementById('backup-submit');
+  showMessage(errorLine, '');
+  const sourcePath = PageState.path;
+  if (sourcePath === null) {
+    showMessage(errorLine, 'Сначала откройте файл кошелька.');
+    return;
+  }
+  const problem = passwordProblem(field.value, false);
+  if (problem) {
+    showMessage(errorLine, problem);
+    return;
+  }
+  setBusy(button, true, SUBMIT_IDLE, SUBMIT_CHOOSING);
+  let password = field.value;
+  try {
+    const destinationPath = await pickWalletFile(true, 'Сохранить резервную копию Tessal', BACKUP_FILE_NAME);
+    if (destinationPath === null) return;
+    button.textContent = SUBMIT_SAVING;
+    await invoke('backup_wallet_file', { sourcePath, destinationPath, password });
+    closeDialog(elementById('backup-dialog'));
+    showMessage(elementById('wallet-status'), 'Зашифрованная резервная копия создана.');
+  } catch (failure) {
+    showMessage(errorLine, errorText(failure, 'Не удалось создать резервную копию.'));
+  } finally {
+    password = '';
+    field.value = '';
+    setBusy(button, false, SUBMIT_IDLE, SUBMIT_CHOOSING);
+  }
+}
+
+export function installBackupFlow() {
+  elementById('backup-open').addEventListener('click', openBackupDialog);
+  elementById('backup-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    submitBackupForm();
+  });
+}

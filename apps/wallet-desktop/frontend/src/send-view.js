@@ -1,0 +1,92 @@
+// The send view's one working tool: a check, on this device only, that a
+// recipient's signed address record (a ".tslr" file) belongs to the short
+// address typed. Sending itself is not connected. The chosen file and the
+// typed address outlive locking and unlocking.
+import { invoke } from './bridge.js';
+import { setBusy } from './busy-button.js';
+import { elementById } from './elements.js';
+import { errorText } from './error-text.js';
+import { ADDRESS_RECORD_FILTER } from './page-constants.js';
+
+const VERIFY_IDLE = 'Проверить запись';
+const VERIFY_BUSY = 'Проверяем подпись…';
+const VERIFY_FALLBACK = 'Подписанная запись не прошла проверку.';
+
+let chosenRecordPath = null;
+
+export function chosenRecipientRecordPath() {
+  return chosenRecordPath;
+}
+
+export function recordNameOf(path) {
+  const last = path.split(/[\\/]/).pop();
+  return last === '' ? 'Запись выбрана' : last;
+}
+
+const expiryFormat = new Intl.DateTimeFormat('ru-RU', { dateStyle: 'medium', timeStyle: 'short' });
+
+function wholeSeconds(value) {
+  return Number.isSafeInteger(value) && value >= 0;
+}
+
+// The status text of a verified record, or null for an answer that is not one.
+export function verifiedRecordText(answer) {
+  if (answer === null || typeof answer !== 'object') return null;
+  const { sequence, expiresAtUnixSeconds } = answer;
+  if (!wholeSeconds(sequence) || !wholeSeconds(expiresAtUnixSeconds)) return null;
+  const expiry = expiryFormat.format(new Date(expiresAtUnixSeconds * 1000));
+  return `Подпись и адресная привязка верны · запись ${String(sequence)} · действует до ${expiry}. Проверено локально; сетевой поиск и проверка отзыва не выполнялись.`;
+}
+
+async function chooseRecipientRecord() {
+  const status = elementById('recipient-record-status');
+  let answer;
+  try {
+    answer = await invoke('plugin:dialog|open', {
+      options: {
+        title: 'Выбрать подписанную запись получателя',
+        filters: [ADDRESS_RECORD_FILTER],
+        multiple: false,
+        directory: false,
+      },
+    });
+  } catch (failure) {
+    status.textContent = errorText(failure, 'Не удалось выбрать адресную запись.');
+    return;
+  }
+  if (typeof answer !== 'string' || answer === '') return;
+  chosenRecordPath = answer;
+  elementById('recipient-record-name').textContent = recordNameOf(answer);
+  status.textContent = 'Файл выбран. Нажмите «Проверить запись».';
+}
+
+async function verifyRecipientRecord() {
+  const field = elementById('recipient-address');
+  const status = elementById('recipient-record-status');
+  const button = elementById('verify-recipient-record');
+  const address = field.value.trim();
+  const recordPath = chosenRecordPath;
+  if (recordPath === null) {
+    status.textContent = 'Сначала выберите файл .tslr.';
+    return;
+  }
+  if (address === '') {
+    status.textContent = 'Введите короткий адрес получателя.';
+    field.focus();
+    return;
+  }
+  setBusy(button, true, VERIFY_IDLE, VERIFY_BUSY);
+  try {
+    const answer = await invoke('verify_recipient_address_record', { address, recordPath });
+    status.textContent = verifiedRecordText(answer) ?? VERIFY_FALLBACK;
+  } catch (failure) {
+    status.textContent = errorText(failure, VERIFY_FALLBACK);
+  } finally {
+    setBusy(button, false, VERIFY_IDLE, VERIFY_BUSY);
+  }
+}
+
+export function installSendView() {
+  elementById('choose-recipient-record').addEventListener('click', chooseRecipientRecord);
+  elementById('verify-recipient-record').addEventListener('click', verifyRecipientRecord);
+}

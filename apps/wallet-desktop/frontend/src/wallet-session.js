@@ -12,6 +12,7 @@ import { ADDRESS_RECORD_LENGTH, IDLE_CHECK_MILLISECONDS, IDLE_LOCK_MILLISECONDS 
 import { PageState } from './page-state.js';
 import { clearReceiveQr, showReceiveQr } from './qr-code.js';
 import { applySubaddress, clearReceiveView } from './receive-view.js';
+import { resetRecoveryState } from './recovery-phrase-dialogs.js';
 import { rememberPath } from './remembered-path.js';
 import { showSetupCard } from './setup-card.js';
 import { showUnlockCard } from './unlock-card.js';
@@ -19,15 +20,6 @@ import { showUnlockCard } from './unlock-card.js';
 export const INCOMPLETE_SUMMARY = 'Ядро вернуло неполные данные кошелька.';
 const NOTES_STATUS_LOCKED = 'Откройте или создайте файл кошелька, чтобы увидеть его локальную сводку.';
 const FORMS_RESET_ON_LOCK = ['create-form', 'open-form', 'restore-form', 'backup-form', 'change-password-form'];
-
-// Steps that other flows run first whenever the wallet locks (the recovery
-// phrase drops its pending answers and clears its words there).
-const lockSteps = [];
-
-export function addLockStep(step) {
-  if (typeof step !== 'function') throw new TypeError('A lock step is a function');
-  lockSteps.push(step);
-}
 
 export function isCompleteSummary(summary) {
   return (
@@ -85,7 +77,7 @@ export function applyWalletSummary(summary, path) {
 // node status, the active view, the footer profile and the settings status
 // line stay as they are.
 export function lockWallet() {
-  for (const step of lockSteps) step();
+  resetRecoveryState();
   for (const id of DIALOG_IDS) closeDialog(elementById(id));
   for (const id of FORMS_RESET_ON_LOCK) elementById(id).reset();
   elementById('wallet-total').textContent = '—';

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,24 +83,54 @@ std::string sha256_source(const std::string& bytes) {
   return "'sha256-" + std::string(reinterpret_cast<char*>(encoded)) + "'";
 }
 
+std::string lowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Whether an opening tag's attributes name a "src" attribute.
+bool has_source_attribute(const std::string& attributes) {
+  for (auto at = attributes.find("src"); at != std::string::npos; at = attributes.find("src", at + 1)) {
+    if (at > 0 && !std::isspace(static_cast<unsigned char>(attributes[at - 1]))) continue;
+    auto after = at + 3;
+    while (after < attributes.size() && std::isspace(static_cast<unsigned char>(attributes[after]))) ++after;
+    if (after < attributes.size() && attributes[after] == '=') return true;
+  }
+  return false;
+}
+
 // The content of inline <script> elements (those without a src attribute)
 // and <style> elements of an HTML page, each with its kind.
 std::vector<std::pair<std::string, std::string>> inline_blocks(const std::string& html) {
   std::vector<std::pair<std::string, std::string>> blocks;
-  static const std::regex element(R"(<(script|style)\b([^>]*)>([\s\S]*?)</\1\s*>)", std::regex::icase);
-  static const std::regex source_attribute(R"(\bsrc\s*=)", std::regex::icase);
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), element); it != std::sregex_iterator(); ++it) {
-    std::string kind = (*it)[1].str();
-    std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (kind == "script" && std::regex_search((*it)[2].str(), source_attribute)) continue;
-    blocks.emplace_back(kind == "script" ? "Script" : "Style", (*it)[3].str());
+  const std::string lower = lowercase(html);
+  std::size_t position = 0;
+  for (;;) {
+    const auto script = lower.find("<script", position);
+    const auto style = lower.find("<style", position);
+    const auto start = std::min(script, style);
+    if (start == std::string::npos) break;
+    const std::string name = start == script ? "script" : "style";
+    const auto name_end = start + 1 + name.size();
+    if (name_end >= lower.size()) break;
+    if (lower[name_end] != '>' && !std::isspace(static_cast<unsigned char>(lower[name_end]))) {
+      position = name_end;
+      continue;
+    }
+    const auto open_end = lower.find('>', name_end);
+    const auto close = lower.find("</" + name, open_end);
+    if (open_end == std::string::npos || close == std::string::npos) break;
+    const std::string attributes = lower.substr(name_end, open_end - name_end);
+    if (name == "style" || !has_source_attribute(attributes)) {
+      blocks.emplace_back(name == "script" ? "Script" : "Style", html.substr(open_end + 1, close - open_end - 1));
+    }
+    position = close + name.size() + 2;
   }
   return blocks;
 }
 
 bool has_extension(const fs::path& path, std::initializer_list<const char*> extensions) {
-  std::string extension = path.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string extension = lowercase(path.extension().string());
   for (const char* wanted : extensions) {
     if (extension == wanted) return true;
   }

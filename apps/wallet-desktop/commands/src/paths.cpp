@@ -59,9 +59,8 @@ Expected<DefaultWalletLocation, std::string> default_wallet_path() {
 }
 
 Expected<std::filesystem::path, std::string> local_low_data_directory() {
-  const auto root = system::user_data_root();
-  if (!root) return fail(std::string(kUnresolvedProfileText));
-  return *root / "Tessal" / "Wallet";
+  // Found per platform: from the local application-data folder on Windows.
+  return system::local_low_data_directory();
 }
 
 Expected<std::string, std::string> windows_local_low_directory(std::string_view local_app_data) {
@@ -72,7 +71,9 @@ Expected<std::string, std::string> windows_local_low_directory(std::string_view 
     if (!parent) return fail(std::string(kUnresolvedProfileText));
     folder = std::move(*parent);
   }
-  return folder + "\\LocalLow\\Tessal\\Wallet";
+  // A root keeps its own separator (D:\ joins as D:\LocalLow).
+  if (!is_windows_separator(folder.back())) folder += '\\';
+  return folder + "LocalLow\\Tessal\\Wallet";
 }
 
 Expected<std::optional<std::string>, std::string> wallet_save_dialog_default_path_for(

@@ -96,6 +96,10 @@ TEST(PathRules, WindowsLocalLowDerivation) {
             "C:\\Users\\anna\\AppData\\LocalLow\\Tessal\\Wallet");
   EXPECT_EQ(windows_local_low_directory("C:\\Users\\anna\\AppData\\Local\\").value(),
             "C:\\Users\\anna\\AppData\\LocalLow\\Tessal\\Wallet");
+  // Two levels up may reach a root, which keeps its single separator.
+  EXPECT_EQ(windows_local_low_directory("D:\\Profile").value(), "D:\\LocalLow\\Tessal\\Wallet");
+  EXPECT_EQ(windows_local_low_directory("\\\\server\\share\\Local").value(),
+            "\\\\server\\share\\LocalLow\\Tessal\\Wallet");
   auto refused = windows_local_low_directory("C:\\");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Could not resolve the Windows user profile");

@@ -39,4 +39,10 @@ std::optional<std::string> create_private_directories(const std::filesystem::pat
   return std::nullopt;
 }
 
+Expected<std::filesystem::path, std::string> local_low_data_directory() {
+  const auto root = user_data_root();
+  if (!root) return fail(std::string("Could not resolve the Windows user profile"));
+  return *root / "Tessal" / "Wallet";
+}
+
 }  // namespace tessal::system

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "tessal/system/token_diagnostics.hpp"
 
 namespace tessal::system {
@@ -37,13 +35,6 @@ std::string format_token_unavailable(std::string_view os_error_text) {
 
 bool is_low_integrity(std::string_view token_line) noexcept {
   return token_line.find(", integrity=low,") != std::string_view::npos;
-}
-
-std::string os_error_text(int code) {
-  char buffer[256] = {};
-  // GNU strerror_r returns the message, which may or may not live in `buffer`.
-  const char* message = strerror_r(code, buffer, sizeof buffer);
-  return std::string(message) + " (os error " + std::to_string(code) + ")";
 }
 
 }  // namespace tessal::system

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "tessal/core/expected.hpp"
+
 namespace tessal::system {
 
 // The per-user data root: $XDG_DATA_HOME when set and absolute, else
@@ -17,5 +19,11 @@ namespace tessal::system {
 // Creates `folder` and every missing ancestor, new ones private to the user
 // (0700 here). An existing folder is fine. On failure, the system's error text.
 [[nodiscard]] std::optional<std::string> create_private_directories(const std::filesystem::path& folder);
+
+// The per-user folder of the web view's data and of low-integrity saves: on
+// Windows …\AppData\LocalLow\Tessal\Wallet, derived from the local
+// application-data folder; here the data root joined with "Tessal", "Wallet".
+// Nothing is created. The error is an English text.
+[[nodiscard]] Expected<std::filesystem::path, std::string> local_low_data_directory();
 
 }  // namespace tessal::system

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/wallet_scratch.hpp"
 #include "tessal/commands/job_requests.hpp"
 #include "tessal/commands/paths.hpp"
 #include "tessal/core/domain_hash.hpp"
@@ -26,44 +27,9 @@ namespace tessal::commands::workflow_test {
 inline const NetworkProfileId kMainnet = NetworkProfileId::mainnet();
 inline const std::string kPassword = "correct horse battery";
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessal-workflows-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  [[nodiscard]] std::string path(const std::string& name) const { return (root_ / name).string(); }
-  [[nodiscard]] const std::filesystem::path& root() const { return root_; }
-
-  // Every name in the folder, sorted.
-  [[nodiscard]] std::vector<std::string> names() const {
-    std::vector<std::string> result;
-    for (const auto& entry : std::filesystem::directory_iterator(root_)) result.push_back(entry.path().filename());
-    std::sort(result.begin(), result.end());
-    return result;
-  }
-
- private:
-  std::filesystem::path root_;
-};
-
-inline std::vector<std::uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test::read_bytes;
+using test::ScratchFolder;
+using test::write_bytes;
 
 inline GateHandle new_gate() { return std::make_shared<WalletCommandGate>(); }
 

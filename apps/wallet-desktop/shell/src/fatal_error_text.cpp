@@ -1,5 +1,6 @@
 #include "fatal_error_text.hpp"
 
+#include "tessal/platform/path_text.hpp"
 #include "utf8_text.hpp"
 
 namespace tessal::shell {
@@ -9,7 +10,7 @@ std::string fatal_error_message(const DiagnosticsResult& result, std::string_vie
   message += first_characters(reason, kFatalReasonCharacterLimit);
   message += "\n\n";
   if (result) {
-    message += "Диагностика записана сюда:\n" + first_characters(result->native(), std::string::npos);
+    message += "Диагностика записана сюда:\n" + platform::path_display_text(*result);
   } else {
     message += "Диагностику сохранить не удалось:\n" + first_characters(result.error(), std::string::npos);
   }

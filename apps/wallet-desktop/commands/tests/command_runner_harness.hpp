@@ -7,6 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -96,6 +99,67 @@ inline std::map<std::string, ReplyLine> by_id(const std::vector<ReplyLine>& repl
   }
   return indexed;
 }
+
+// The runner on a thread of its own, fed line by line, its replies read as
+// they come.
+class LiveRunner {
+ public:
+  LiveRunner(const CommandServices& services, std::shared_ptr<const ManagedState> state) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+    read_end_ = pipe_ends[0];
+    write_end_ = pipe_ends[1];
+    runner_ = std::thread([this, services, state = std::move(state)] {
+      run_command_lines(
+          read_end_,
+          [this](std::string_view line) {
+            std::lock_guard lock(mutex_);
+            lines_.emplace_back(line);
+            arrived_.notify_all();
+          },
+          services, state);
+    });
+  }
+  ~LiveRunner() { finish(); }
+  LiveRunner(const LiveRunner&) = delete;
+  LiveRunner& operator=(const LiveRunner&) = delete;
+
+  void send(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(::write(write_end_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  // The next reply, or nothing after `timeout` (a generous bound that only
+  // turns a hang into a failure).
+  std::optional<ReplyLine> next_reply(std::chrono::seconds timeout = std::chrono::seconds(60)) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, timeout, [this] { return !lines_.empty(); })) return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return parse_reply(line);
+  }
+
+  // Replies that arrived and were not read yet.
+  std::size_t waiting_replies() {
+    std::lock_guard lock(mutex_);
+    return lines_.size();
+  }
+
+  // Ends the input and waits until every call has replied.
+  void finish() {
+    if (write_end_ >= 0) ::close(std::exchange(write_end_, -1));
+    if (runner_.joinable()) runner_.join();
+    if (read_end_ >= 0) ::close(std::exchange(read_end_, -1));
+  }
+
+ private:
+  int read_end_ = -1;
+  int write_end_ = -1;
+  std::thread runner_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::string> lines_;
+};
 
 // A runtime of its own per test, the real jobs unless a test replaces some,
 // and one managed state (one gate) for every call.

@@ -27,8 +27,8 @@ test('an uncaught page error is reported', BROWSER_TEST, async (t) => {
 test('the fake bridge records calls, answers from its table and refuses unknown names', BROWSER_TEST, async (t) => {
   const session = await openPage(t, {
     bridge: {
-      wallet_default_path: { directory: 'C:\\w', path: 'C:\\w\\Tessal Wallet.tslw' },
-      wallet_file_status: (args) => ({ exists: args.path.endsWith('.tslw'), isFile: true }),
+      wallet_save_dialog_default_path: (args) => `C:\\Documents\\${args.filename}`,
+      verify_recipient_address_record: (args) => ({ sequence: args.address.length, expiresAtUnixSeconds: 1, networkProfileVersion: 3 }),
       open_wallet: () => {
         throw 'Неверный пароль.';
       },
@@ -37,18 +37,23 @@ test('the fake bridge records calls, answers from its table and refuses unknown 
   const outcomes = await session.page.evaluate(async () => {
     const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
     return [
-      await settle(window.tessalShell.invoke('wallet_default_path', {})),
-      await settle(window.tessalShell.invoke('wallet_file_status', { path: '/a.tslw' })),
+      await settle(window.tessalShell.invoke('wallet_save_dialog_default_path', { filename: 'a.tslw' })),
+      await settle(window.tessalShell.invoke('verify_recipient_address_record', { address: 'tsl2:ab', recordPath: '/r.tslr' })),
       await settle(window.tessalShell.invoke('open_wallet', { path: '/a.tslw', password: 'x' })),
       await settle(window.tessalShell.invoke('plugin:window|maximize', { label: 'main' })),
     ];
   });
   assert.deepEqual(outcomes, [
-    { value: { directory: 'C:\\w', path: 'C:\\w\\Tessal Wallet.tslw' } },
-    { value: { exists: true, isFile: true } },
+    { value: 'C:\\Documents\\a.tslw' },
+    { value: { sequence: 7, expiresAtUnixSeconds: 1, networkProfileVersion: 3 } },
     { error: 'Неверный пароль.' },
     { error: 'Command plugin:window|maximize not found' },
   ]);
-  assert.deepEqual(session.commandNames(), ['wallet_default_path', 'wallet_file_status', 'open_wallet', 'plugin:window|maximize']);
+  assert.deepEqual(session.callsBeyondStartup(), [
+    { command: 'wallet_save_dialog_default_path', args: { filename: 'a.tslw' } },
+    { command: 'verify_recipient_address_record', args: { address: 'tsl2:ab', recordPath: '/r.tslr' } },
+    { command: 'open_wallet', args: { path: '/a.tslw', password: 'x' } },
+    { command: 'plugin:window|maximize', args: { label: 'main' } },
+  ]);
   assert.ok(await session.page.evaluate(() => Object.isFrozen(window.tessalShell)));
 });

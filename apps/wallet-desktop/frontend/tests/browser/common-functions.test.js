@@ -216,7 +216,7 @@ test('pickWalletFile for saving asks for the default folder first, then opens th
   });
   const chosen = await session.run('pickWalletFile', true, 'Сохранить резервную копию Tessal', 'tessal-wallet-backup.tslw');
   assert.equal(chosen, 'D:\\Backups\\copy.tslw');
-  assert.deepEqual(session.calls, [
+  assert.deepEqual(session.callsBeyondStartup(), [
     { command: 'wallet_save_dialog_default_path', args: { filename: 'tessal-wallet-backup.tslw' } },
     {
       command: 'plugin:dialog|save',
@@ -241,7 +241,7 @@ for (const [description, suggestion] of [
       bridge: { wallet_save_dialog_default_path: suggestion, 'plugin:dialog|save': null },
     });
     assert.equal(await session.run('pickWalletFile', true, 'Сохранить', 'tessal-wallet-backup.tslw'), null);
-    assert.equal(session.calls[1].args.options.defaultPath, 'tessal-wallet-backup.tslw');
+    assert.equal(session.callsTo('plugin:dialog|save')[0].args.options.defaultPath, 'tessal-wallet-backup.tslw');
   });
 }
 
@@ -254,7 +254,7 @@ test('pickWalletFile for opening asks for one file, not several, not a folder', 
     command: 'plugin:dialog|open',
     args: { options: { title: 'Открыть другой файл Tessal Wallet', filters: WALLET_FILTERS, multiple: false, directory: false } },
   };
-  assert.deepEqual(session.calls, [expected, expected]);
+  assert.deepEqual(session.callsBeyondStartup(), [expected, expected]);
 });
 
 test('pickWalletFile passes failures of the command and of the dialog on', BROWSER_TEST, async (t) => {
@@ -277,7 +277,10 @@ test('pickWalletFile passes failures of the command and of the dialog on', BROWS
     ];
   });
   assert.deepEqual(outcomes, [{ error: 'Не удалось определить папку.' }, { error: 'dialog failed' }]);
-  assert.deepEqual(failing.commandNames(), ['wallet_save_dialog_default_path', 'plugin:dialog|open']);
+  assert.deepEqual(
+    failing.callsBeyondStartup().map((call) => call.command),
+    ['wallet_save_dialog_default_path', 'plugin:dialog|open'],
+  );
 });
 
 test('copyToClipboard writes the text and says so', BROWSER_TEST, async (t) => {
@@ -316,18 +319,27 @@ test('copyToClipboard reports a clipboard that refuses', BROWSER_TEST, async (t)
 test('invoke sends an empty object to commands without arguments and the given object otherwise', BROWSER_TEST, async (t) => {
   const session = await openPage(t, {
     build: 'bench',
-    bridge: { wallet_default_path: { directory: '/d', path: '/d/Tessal Wallet.tslw' }, wallet_file_status: { exists: true, isFile: true } },
+    bridge: {
+      wallet_archive_default_wallet: null,
+      verify_recipient_address_record: { sequence: 1, expiresAtUnixSeconds: 2, networkProfileVersion: 3 },
+    },
   });
-  assert.deepEqual(await session.run('invoke', 'wallet_default_path'), { directory: '/d', path: '/d/Tessal Wallet.tslw' });
-  assert.deepEqual(await session.run('invoke', 'wallet_file_status', { path: '/d/Tessal Wallet.tslw' }), { exists: true, isFile: true });
-  assert.deepEqual(session.calls, [
-    { command: 'wallet_default_path', args: {} },
-    { command: 'wallet_file_status', args: { path: '/d/Tessal Wallet.tslw' } },
+  assert.equal(await session.run('invoke', 'wallet_archive_default_wallet'), null);
+  assert.deepEqual(await session.run('invoke', 'verify_recipient_address_record', { address: 'tsl2:x', recordPath: '/r.tslr' }), {
+    sequence: 1,
+    expiresAtUnixSeconds: 2,
+    networkProfileVersion: 3,
+  });
+  assert.deepEqual(session.callsBeyondStartup(), [
+    { command: 'wallet_archive_default_wallet', args: {} },
+    { command: 'verify_recipient_address_record', args: { address: 'tsl2:x', recordPath: '/r.tslr' } },
   ]);
 });
 
 test('the page state starts empty, with the activity clock at load time', BROWSER_TEST, async (t) => {
-  const session = await openPage(t, { build: 'bench' });
+  // Browser mode: the start-up asks nothing, so nothing fills the record.
+  const session = await openPage(t, { build: 'bench', bridge: null });
+  await session.element('setup-card').waitFor({ state: 'visible' });
   const state = await session.pageState();
   assert.equal(state.lastActivity, FIXED_TIME);
   assert.equal(await session.page.evaluate(() => Date.now()), FIXED_TIME);

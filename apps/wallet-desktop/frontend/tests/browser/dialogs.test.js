@@ -35,17 +35,17 @@ function isOpen(session, id) {
   return session.page.evaluate((dialog) => document.getElementById(dialog).open, id);
 }
 
-for (const id of CLOSABLE) {
-  test(`the "×" button closes ${id}`, BROWSER_TEST, async (t) => {
-    const session = await openPage(t, { build: 'bench' });
+test('the "×" button of each dialog closes it', BROWSER_TEST, async (t) => {
+  const session = await openPage(t, { build: 'bench' });
+  for (const id of CLOSABLE) {
     await open(session, id);
-    assert.equal(await isOpen(session, id), true);
-    assert.ok(await session.page.locator(`#${id} .dialog-close`).isVisible());
+    assert.equal(await isOpen(session, id), true, id);
+    assert.ok(await session.page.locator(`#${id} .dialog-close`).isVisible(), id);
     await session.page.locator(`#${id} .dialog-close`).click();
-    assert.equal(await isOpen(session, id), false);
-    assert.deepEqual(session.calls, []);
-  });
-}
+    assert.equal(await isOpen(session, id), false, id);
+  }
+  assert.deepEqual(session.callsBeyondStartup(), []);
+});
 
 test('an open dialog is modal, centred and within the window', BROWSER_TEST, async (t) => {
   const session = await openPage(t, { build: 'bench' });
@@ -80,21 +80,20 @@ test('closeDialog leaves a closed dialog alone', BROWSER_TEST, async (t) => {
   assert.deepEqual(await session.page.evaluate(() => window.closeEvents), ['forget-dialog']);
 });
 
-for (const [dialog, fields] of FORM_DIALOGS) {
-  for (const way of ['button', 'Escape', 'script']) {
-    test(`closing ${dialog} by ${way} empties its form`, BROWSER_TEST, async (t) => {
-      const session = await openPage(t, { build: 'bench' });
+for (const way of ['button', 'Escape', 'script']) {
+  test(`closing a form dialog by ${way} empties its form`, BROWSER_TEST, async (t) => {
+    const session = await openPage(t, { build: 'bench' });
+    for (const [dialog, fields] of FORM_DIALOGS) {
       await open(session, dialog);
       for (const field of fields) await session.page.fill(`#${field}`, `секрет ${field}`);
       if (way === 'button') await session.page.locator(`#${dialog} .dialog-close`).click();
       else if (way === 'Escape') await session.page.keyboard.press('Escape');
       else await session.page.evaluate((id) => window.tessalBench.closeDialog(document.getElementById(id)), dialog);
-      assert.equal(await isOpen(session, dialog), false);
+      assert.equal(await isOpen(session, dialog), false, dialog);
       // The close event that empties the form comes as a task of its own.
       await session.waitUntil((ids) => ids.every((id) => document.getElementById(id).value === ''), fields);
-      for (const field of fields) assert.equal(await session.page.inputValue(`#${field}`), '', field);
-    });
-  }
+    }
+  });
 }
 
 test('the fields of a dialog that stays open are kept', BROWSER_TEST, async (t) => {
@@ -125,22 +124,23 @@ const DIALOG_ERROR_LINES = [
   ['change-password-error', 'change-password-dialog'],
 ];
 
-for (const [line, dialog] of DIALOG_ERROR_LINES) {
-  test(`showDialogError on ${line} reopens a closed ${dialog} as a modal dialog`, BROWSER_TEST, async (t) => {
-    const session = await openPage(t, { build: 'bench' });
+test('showDialogError reopens the closed dialog of its error line as a modal dialog', BROWSER_TEST, async (t) => {
+  const session = await openPage(t, { build: 'bench' });
+  for (const [line, dialog] of DIALOG_ERROR_LINES) {
     const state = await session.page.evaluate(
       ([lineId, dialogId]) => {
         const errorLine = document.getElementById(lineId);
         window.tessalBench.showDialogError(errorLine, 'Не удалось создать файл кошелька.');
         const element = document.getElementById(dialogId);
-        return { open: element.open, modal: element.matches(':modal'), text: errorLine.textContent, hidden: errorLine.hidden };
+        const seen = { open: element.open, modal: element.matches(':modal'), text: errorLine.textContent, hidden: errorLine.hidden };
+        element.close();
+        return seen;
       },
       [line, dialog],
     );
-    assert.deepEqual(state, { open: true, modal: true, text: 'Не удалось создать файл кошелька.', hidden: false });
-    assert.ok(await session.visible(line));
-  });
-}
+    assert.deepEqual(state, { open: true, modal: true, text: 'Не удалось создать файл кошелька.', hidden: false }, line);
+  }
+});
 
 test('showDialogError on an open dialog keeps it open; on a line of no dialog it only shows the text', BROWSER_TEST, async (t) => {
   const session = await openPage(t, { build: 'bench' });

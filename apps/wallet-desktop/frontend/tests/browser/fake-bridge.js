@@ -4,7 +4,10 @@
 //   table[command] = value               resolves with the value
 //   table[command] = (args, call) => …   resolves with its (awaited) result,
 //                                        rejects with whatever it throws
-// A command missing from the table is refused as the shell refuses unknown names.
+// A command missing from the table is refused as the shell refuses unknown names,
+// unless a `forward` function is given: it then gets (command, args) and its
+// result or what it throws answers the call (the native runner of
+// native-runner.js, for instance).
 
 import { WaitableLog } from './waitable-log.js';
 
@@ -22,15 +25,17 @@ function installShell(binding) {
   });
 }
 
-export async function installFakeBridge(page, table) {
+export async function installFakeBridge(page, table, forward = null) {
   const calls = new WaitableLog();
   await page.exposeFunction(BINDING, async (command, args) => {
     const call = { command, args };
     calls.push(call);
     const entry = Object.hasOwn(table, command) ? table[command] : undefined;
     try {
-      if (entry === undefined) throw `Command ${command} not found`;
-      const value = typeof entry === 'function' ? await entry(args, call) : entry;
+      let value;
+      if (entry !== undefined) value = typeof entry === 'function' ? await entry(args, call) : entry;
+      else if (forward) value = await forward(command, args, call);
+      else throw `Command ${command} not found`;
       return { ok: true, value: value === undefined ? null : value };
     } catch (error) {
       return { ok: false, error: error instanceof Error ? error.message : error };

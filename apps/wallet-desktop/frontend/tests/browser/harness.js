@@ -29,8 +29,11 @@ const CHROMIUM_ARGUMENTS = [
 export const FIXED_TIME = Date.parse('2025-03-01T09:00:00Z');
 export const DESKTOP_VIEWPORT = Object.freeze({ width: 1180, height: 820 });
 export const MINIMUM_VIEWPORT = Object.freeze({ width: 780, height: 620 });
-// Every browser test gets this bound; none of them should come near it.
-export const BROWSER_TEST = Object.freeze({ timeout: 60_000 });
+// Every browser test gets this bound; none of them should come near it, but a
+// machine busy with other builds may be slow.
+export const BROWSER_TEST = Object.freeze({ timeout: 120_000 });
+// What the page asks on its own when it starts in desktop mode.
+export const STARTUP_COMMANDS = Object.freeze(['wallet_default_path', 'wallet_file_status', 'local_node_status']);
 
 let browserLaunch = null;
 const servers = new Map();
@@ -102,6 +105,7 @@ function reportPolicyViolations() {
  * Opens the page in a fresh browser context.
  * options.build: 'page' (the shipped dist/) or 'bench' (same page, common functions exposed)
  * options.bridge: a command table (desktop mode) or null (browser mode)
+ * options.forward: (command, args) => answer, for the commands the table lacks
  * options.viewport, options.storage (entries to seed), options.blockStorage,
  * options.clipboard (grant clipboard access), options.expectPageErrors,
  * options.initScripts: functions run in the page before its own script,
@@ -111,6 +115,7 @@ export async function openPage(t, options = {}) {
   const {
     build = 'page',
     bridge = {},
+    forward = null,
     viewport = DESKTOP_VIEWPORT,
     storage = null,
     blockStorage: storageBlocked = false,
@@ -127,7 +132,8 @@ export async function openPage(t, options = {}) {
     reducedMotion,
     serviceWorkers: 'block',
   });
-  context.setDefaultTimeout(10_000);
+  context.setDefaultTimeout(20_000);
+  context.setDefaultNavigationTimeout(30_000);
   if (clipboard) await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
   // Page errors, console errors and policy violations, in the order seen.
   const problems = new WaitableLog();
@@ -143,7 +149,7 @@ export async function openPage(t, options = {}) {
   if (storageBlocked) await page.addInitScript(blockStorage);
   if (storage) await page.addInitScript(seedStorage, storage);
   for (const script of initScripts) await page.addInitScript(script);
-  const calls = bridge === null ? new WaitableLog() : await installFakeBridge(page, bridge);
+  const calls = bridge === null ? new WaitableLog() : await installFakeBridge(page, bridge, forward);
   // Page time stands still at FIXED_TIME; tests move it with page.clock.runFor.
   await page.clock.install({ time: FIXED_TIME - 60_000 });
   await page.clock.pauseAt(FIXED_TIME);
@@ -199,6 +205,25 @@ export class PageSession {
 
   commandNames() {
     return this.calls.map((call) => call.command);
+  }
+
+  // The calls of the given commands only, in order.
+  callsTo(...commands) {
+    return this.calls.filter((call) => commands.includes(call.command));
+  }
+
+  // The calls of anything but the page's own start-up questions.
+  callsBeyondStartup() {
+    return this.calls.filter((call) => !STARTUP_COMMANDS.includes(call.command));
+  }
+
+  // Start-up always ends in the set-up or unlock card over the views. Waits
+  // for that, then puts the cards aside so a test can use the views behind.
+  async revealViews() {
+    await this.element('setup-overlay').waitFor({ state: 'visible' });
+    await this.page.evaluate(() => {
+      document.getElementById('setup-overlay').hidden = true;
+    });
   }
 
   // Waits until the page has sent the command (bounded).

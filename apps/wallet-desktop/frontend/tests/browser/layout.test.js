@@ -32,6 +32,7 @@ function documentScrolls(session) {
 for (const viewport of [DESKTOP_VIEWPORT, MINIMUM_VIEWPORT]) {
   test(`at ${viewport.width}x${viewport.height} the shell fills the window and only the content scrolls`, BROWSER_TEST, async (t) => {
     const session = await openPage(t, { viewport });
+    await session.revealViews();
     const layout = await boxes(session, ['#titlebar', '#sidebar', '#content', '#statusbar']);
     const sidebarWidth = viewport.width > 920 ? 236 : 64;
     assert.deepEqual(layout['#titlebar'], { x: 0, y: 0, width: viewport.width, height: 48, visible: true });
@@ -73,6 +74,7 @@ test('at most 1060 px wide the dashboard and receive grids become one column', B
   const side = await boxes(wide, ['.balance-card', '.node-card']);
   assert.equal(side['.balance-card'].y, side['.node-card'].y, 'side by side when wide');
   const narrow = await openPage(t, { viewport: { width: 1000, height: 820 } });
+  await narrow.revealViews();
   const stacked = await boxes(narrow, ['.balance-card', '.node-card']);
   assert.ok(stacked['.node-card'].y >= stacked['.balance-card'].y + stacked['.balance-card'].height, 'stacked');
   await narrow.page.locator('#sidebar .nav-item[data-view="receive"]').click();
@@ -230,26 +232,41 @@ test('the backdrop drifts, and with reduced motion nothing moves', BROWSER_TEST,
   assert.equal(stillState.view, 'none');
 });
 
-test('screenshots of the start page at 1180x820 and at the 780x620 minimum (artefacts, not compared)', BROWSER_TEST, async (t) => {
+// A desktop whose default wallet exists, and a node that does not answer.
+const LOCKED_DESKTOP = {
+  wallet_default_path: { directory: 'C:\\Users\\Anna\\AppData\\Roaming\\org.tessal.wallet\\wallets', path: 'C:\\Users\\Anna\\AppData\\Roaming\\org.tessal.wallet\\wallets\\Tessal Wallet.tslw' },
+  wallet_file_status: { exists: true, isFile: true },
+  local_node_status: {
+    apiReachable: false,
+    chainInitialized: false,
+    networkMatches: null,
+    height: null,
+    tipHash: null,
+    message: 'Локальный узел Tessal не отвечает.',
+  },
+};
+
+test('screenshots of the locked start page at 1180x820 and at the 780x620 minimum (artefacts, not compared)', BROWSER_TEST, async (t) => {
   for (const viewport of [DESKTOP_VIEWPORT, MINIMUM_VIEWPORT]) {
-    const session = await openPage(t, { build: 'bench', viewport });
     const size = `${viewport.width}x${viewport.height}`;
-    await session.screenshot(`start-page-${size}`);
-    await session.page.evaluate(() => {
-      document.getElementById('setup-overlay').hidden = false;
-    });
-    await session.screenshot(`setup-card-${size}`);
-    await session.page.evaluate(() => {
-      document.getElementById('setup-card').hidden = true;
-      document.getElementById('unlock-card').hidden = false;
-    });
-    await session.screenshot(`unlock-card-${size}`);
-    await session.page.evaluate(() => {
-      document.getElementById('setup-overlay').hidden = true;
+    const locked = await openPage(t, { build: 'bench', viewport, bridge: LOCKED_DESKTOP });
+    await locked.element('unlock-card').waitFor({ state: 'visible' });
+    await locked.screenshot(`locked-start-page-${size}`);
+    await locked.page.evaluate(() => {
       window.tessalBench.showToast('Адрес скопирован.');
       window.tessalBench.showToast('Не удалось свернуть окно: недоступно', 'error');
-      window.tessalBench.openDialog(document.getElementById('create-dialog'));
     });
-    await session.screenshot(`create-dialog-${size}`);
+    await locked.screenshot(`toasts-${size}`);
+
+    const fresh = await openPage(t, { build: 'bench', viewport });
+    await fresh.element('setup-card').waitFor({ state: 'visible' });
+    await fresh.screenshot(`setup-card-${size}`);
+    await fresh.page.evaluate(() => window.tessalBench.openDialog(document.getElementById('create-dialog')));
+    await fresh.screenshot(`create-dialog-${size}`);
+    await fresh.page.evaluate(() => {
+      document.getElementById('create-dialog').close();
+      document.getElementById('setup-overlay').hidden = true;
+    });
+    await fresh.screenshot(`views-behind-the-cards-${size}`);
   }
 });

@@ -22,6 +22,15 @@ function navigationState(session) {
   }));
 }
 
+// Whether a press on the settings button would reach it.
+function reachableNavigation(session) {
+  return session.page.evaluate(() => {
+    const button = document.querySelector('#sidebar .nav-item[data-view="settings"]');
+    const box = button.getBoundingClientRect();
+    return document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2)?.closest('.nav-item') === button;
+  });
+}
+
 function navigationButton(session, view) {
   return session.page.locator(`#sidebar .nav-item[data-view="${view}"]`);
 }
@@ -55,25 +64,28 @@ test('six navigation buttons in order, each with an icon and a label', BROWSER_T
 
 test('at load the overview is active and the only view shown', BROWSER_TEST, async (t) => {
   const session = await openPage(t);
+  await session.revealViews();
   assert.deepEqual(await navigationState(session), { active: ['dash'], current: ['dash=page'], shown: ['dash'] });
 });
 
 for (const [view, label, heading] of VIEWS) {
   test(`"${label}" shows exactly the ${view} view and marks exactly its button`, BROWSER_TEST, async (t) => {
     const session = await openPage(t);
+    await session.revealViews();
     const start = view === 'dash' ? 'settings' : 'dash';
     await navigationButton(session, start).click();
     await navigationButton(session, view).click();
     assert.deepEqual(await navigationState(session), { active: [view], current: [`${view}=page`], shown: [view] });
     assert.equal(await session.page.locator(`#${view} h1`).textContent(), heading);
     assert.ok(await session.page.locator(`#${view} h1`).isVisible());
-    assert.deepEqual(session.calls, [], 'switching views sends no command');
+    assert.deepEqual(session.callsBeyondStartup(), [], 'switching views sends no command');
     assert.equal(new URL(session.page.url()).pathname + new URL(session.page.url()).hash, '/index.html');
   });
 }
 
 test('clicking the active button changes nothing at all', BROWSER_TEST, async (t) => {
-  const session = await openPage(t);
+  const session = await openPage(t, { bridge: null });
+  await session.revealViews();
   await navigationButton(session, 'receive').click();
   await session.page.evaluate(() => {
     window.navigationMutations = 0;
@@ -88,7 +100,9 @@ test('clicking the active button changes nothing at all', BROWSER_TEST, async (t
 });
 
 test('switching views leaves an open wallet state, the address bar and other content alone', BROWSER_TEST, async (t) => {
-  const session = await openPage(t, { build: 'bench' });
+  // Browser mode: no start-up answers arrive to change the record meanwhile.
+  const session = await openPage(t, { build: 'bench', bridge: null });
+  await session.revealViews();
   await session.page.evaluate(() => {
     const { PageState } = window.tessalBench;
     PageState.path = '/w/a.tslw';
@@ -106,13 +120,11 @@ test('switching views leaves an open wallet state, the address bar and other con
 });
 
 test('while a modal dialog or the start-up overlay is shown the navigation cannot be reached', BROWSER_TEST, async (t) => {
-  const session = await openPage(t, { build: 'bench' });
-  const reachable = () =>
-    session.page.evaluate(() => {
-      const button = document.querySelector('#sidebar .nav-item[data-view="settings"]');
-      const box = button.getBoundingClientRect();
-      return document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2)?.closest('.nav-item') === button;
-    });
+  const session = await openPage(t, { build: 'bench', bridge: null });
+  await session.element('setup-overlay').waitFor({ state: 'visible' });
+  assert.equal(await reachableNavigation(session), false, 'behind the start-up card');
+  await session.revealViews();
+  const reachable = () => reachableNavigation(session);
   assert.equal(await reachable(), true);
 
   await session.page.evaluate(() => window.tessalBench.openDialog(document.getElementById('open-dialog')));
@@ -127,7 +139,7 @@ test('while a modal dialog or the start-up overlay is shown the navigation canno
   assert.equal(await reachable(), false);
   // The title bar stays usable above the overlay.
   const titleBarReachable = await session.page.evaluate(() => {
-    const button = document.getElementById('win-max');
+    const button = document.getElementById('btnLock');
     const box = button.getBoundingClientRect();
     return document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2)?.closest('button') === button;
   });

@@ -26,7 +26,7 @@ for (const [id, command] of BUTTONS) {
     await session.click(id);
     await session.waitForCall(command);
     await session.settle();
-    assert.deepEqual(session.calls, [{ command, args: { label: 'main' } }]);
+    assert.deepEqual(session.callsBeyondStartup(), [{ command, args: { label: 'main' } }]);
     assert.deepEqual(await toastTexts(session), []);
   });
 }
@@ -71,6 +71,7 @@ test('browser mode: no bridge, window buttons hidden, wallet actions disabled, n
     assert.equal(await session.element(id).isDisabled(), true, id);
   }
   assert.equal(await session.page.evaluate(() => 'tessalShell' in window), false);
+  await session.revealViews();
   // Clicking around sends nothing anywhere: only the page's own files are fetched.
   for (const view of ['receive', 'send', 'settings', 'dash']) {
     await session.page.locator(`#sidebar .nav-item[data-view="${view}"]`).click();
@@ -93,15 +94,15 @@ test('browser mode: the page refuses to send a command at all', BROWSER_TEST, as
 });
 
 test('desktop mode: the window buttons are shown and the wallet actions stay enabled', BROWSER_TEST, async (t) => {
-  const session = await openPage(t, { build: 'bench', bridge: { wallet_default_path: null } });
+  const session = await openPage(t, { build: 'bench', bridge: { wallet_archive_default_wallet: null } });
   assert.equal(await session.page.evaluate(() => window.tessalBench.desktopMode), true);
   for (const [id] of BUTTONS) assert.equal(await session.visible(id), true, id);
   for (const id of ['setup-create', 'setup-open', 'setup-restore']) {
     assert.equal(await session.element(id).isDisabled(), false, id);
   }
-  const outcome = await session.page.evaluate(() => window.tessalBench.invoke('wallet_default_path'));
+  const outcome = await session.page.evaluate(() => window.tessalBench.invoke('wallet_archive_default_wallet'));
   assert.equal(outcome, null);
-  assert.deepEqual(session.calls.at(-1), { command: 'wallet_default_path', args: {} });
+  assert.deepEqual(session.callsBeyondStartup(), [{ command: 'wallet_archive_default_wallet', args: {} }]);
 });
 
 test('the title bar is the drag region; its right-hand group is not', BROWSER_TEST, async (t) => {

@@ -125,7 +125,15 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndACrashedFirstIsReplaced) {
   const auto took = std::chrono::steady_clock::now() - started;
   if (!second_exit) kill_and_reap(second, SIGKILL);
   EXPECT_EQ(second_exit, 0) << read_text(home_ / "second.log");
-  EXPECT_LT(took, 3s);  // about 1 s at most; sanitizer builds start slower
+  // About 1 s; sanitizer builds load their libraries far more slowly, so
+  // there the bound only guards against a hang.
+#ifdef TESSAL_SANITIZED_BUILD
+  EXPECT_LT(took, 30s);
+#else
+  EXPECT_LT(took, 3s);
+#endif
+  RecordProperty("second_start_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   EXPECT_EQ(session_->count_windows(kTitle), 1);
 
   kill_and_reap(first, SIGKILL);  // leaves its socket file behind

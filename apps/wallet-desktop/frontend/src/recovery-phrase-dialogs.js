@@ -34,11 +34,19 @@ function stopPhraseTimer() {
   PageState.recoveryTimer = null;
 }
 
+// The words leave the page at once; the dialog's own close event (which the
+// browser delivers a little later) resets it once more.
+function clearAndClose(...dialogs) {
+  if (!dialogs.some((dialog) => dialog.open)) return;
+  resetRecoveryState();
+  for (const dialog of dialogs) closeDialog(dialog);
+}
+
 function startPhraseTimer(dialog) {
   stopPhraseTimer();
   PageState.recoveryTimer = setTimeout(() => {
     PageState.recoveryTimer = null;
-    closeDialog(dialog);
+    clearAndClose(dialog);
   }, PHRASE_DISPLAY_MILLISECONDS);
 }
 
@@ -133,8 +141,7 @@ async function submitRecoveryForm() {
 
 function closeShownPhrasesWhenHidden() {
   if (document.visibilityState !== 'hidden') return;
-  closeDialog(elementById('recovery-dialog'));
-  closeDialog(elementById('created-recovery-dialog'));
+  clearAndClose(elementById('recovery-dialog'), elementById('created-recovery-dialog'));
 }
 
 export function installRecoveryPhraseDialogs() {
@@ -148,16 +155,14 @@ export function installRecoveryPhraseDialogs() {
     event.preventDefault();
     submitRecoveryForm();
   });
-  elementById('recovery-hide').addEventListener('click', () => closeDialog(recoveryDialog));
+  elementById('recovery-hide').addEventListener('click', () => clearAndClose(recoveryDialog));
   recoveryDialog.addEventListener('close', resetRecoveryState);
 
   saved.addEventListener('change', () => {
     finish.disabled = !saved.checked;
   });
   finish.addEventListener('click', () => {
-    if (!saved.checked) return;
-    resetRecoveryState();
-    closeDialog(createdDialog);
+    if (saved.checked) clearAndClose(createdDialog);
   });
   createdDialog.addEventListener('close', resetRecoveryState);
 

@@ -6,6 +6,11 @@ const shell = globalThis.tessalShell;
 
 export const desktopMode = Boolean(shell) && typeof shell.invoke === 'function';
 
+// The label of the page's own window as the shell reports it; "main" when it
+// reports none.
+export const windowLabel =
+  desktopMode && typeof shell.windowLabel === 'string' && shell.windowLabel !== '' ? shell.windowLabel : 'main';
+
 // Resolves with the command's JSON result, rejects with its failure (a
 // Russian text for the wallet commands). Commands without arguments get {}.
 export function invoke(command, args = {}) {

@@ -15,4 +15,3 @@ export const NEW_PASSWORD_MINIMUM_BYTES = 12;
 export const TOAST_SHOWN_MILLISECONDS = 2600;
 export const TOAST_FADE_MILLISECONDS = 350;
 export const DEFAULT_WALLET_FILE_NAME = 'Tessal Wallet.tslw';
-export const WINDOW_LABEL = 'main';

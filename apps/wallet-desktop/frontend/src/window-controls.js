@@ -1,10 +1,9 @@
 // The title bar's window buttons. They act on the page's own window through
 // the command bridge; outside the desktop program they are hidden. Dragging
 // and double-click maximise are the shell's own business.
-import { desktopMode, invoke } from './bridge.js';
+import { desktopMode, invoke, windowLabel } from './bridge.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
-import { WINDOW_LABEL } from './page-constants.js';
 import { showToast } from './toasts.js';
 
 const WINDOW_BUTTONS = Object.freeze([
@@ -33,7 +32,7 @@ export function installWindowControls() {
   }
   for (const { id, command, failureLabel } of WINDOW_BUTTONS) {
     elementById(id).addEventListener('click', () =>
-      runWindowAction(() => invoke(command, { label: WINDOW_LABEL }), failureLabel),
+      runWindowAction(() => invoke(command, { label: windowLabel }), failureLabel),
     );
   }
 }

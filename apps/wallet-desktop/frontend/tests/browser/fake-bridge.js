@@ -14,18 +14,21 @@ import { WaitableLog } from './waitable-log.js';
 const BINDING = 'tessalBenchBridgeCall';
 
 // Runs inside the page; keeps to plain script (no closures over test code).
-function installShell(binding) {
+// Like the shell, it also reports the page's window label (unless null).
+function installShell([binding, windowLabel]) {
   const call = window[binding];
-  window.tessalShell = Object.freeze({
+  const shell = {
     invoke(command, args) {
       return call(command, args === undefined ? null : args).then((outcome) =>
         outcome.ok ? outcome.value : Promise.reject(outcome.error),
       );
     },
-  });
+  };
+  if (windowLabel !== null) shell.windowLabel = windowLabel;
+  window.tessalShell = Object.freeze(shell);
 }
 
-export async function installFakeBridge(page, table, forward = null) {
+export async function installFakeBridge(page, table, forward = null, windowLabel = 'main') {
   const calls = new WaitableLog();
   await page.exposeFunction(BINDING, async (command, args) => {
     const call = { command, args };
@@ -41,6 +44,6 @@ export async function installFakeBridge(page, table, forward = null) {
       return { ok: false, error: error instanceof Error ? error.message : error };
     }
   });
-  await page.addInitScript(installShell, BINDING);
+  await page.addInitScript(installShell, [BINDING, windowLabel]);
   return calls;
 }

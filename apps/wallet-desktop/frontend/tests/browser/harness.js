@@ -106,6 +106,7 @@ function reportPolicyViolations() {
  * options.build: 'page' (the shipped dist/) or 'bench' (same page, common functions exposed)
  * options.bridge: a command table (desktop mode) or null (browser mode)
  * options.forward: (command, args) => answer, for the commands the table lacks
+ * options.windowLabel: the window label the fake shell reports ('main'; null for none)
  * options.viewport, options.storage (entries to seed), options.blockStorage,
  * options.clipboard (grant clipboard access), options.expectPageErrors,
  * options.initScripts: functions run in the page before its own script,
@@ -116,6 +117,7 @@ export async function openPage(t, options = {}) {
     build = 'page',
     bridge = {},
     forward = null,
+    windowLabel = 'main',
     viewport = DESKTOP_VIEWPORT,
     storage = null,
     blockStorage: storageBlocked = false,
@@ -149,7 +151,7 @@ export async function openPage(t, options = {}) {
   if (storageBlocked) await page.addInitScript(blockStorage);
   if (storage) await page.addInitScript(seedStorage, storage);
   for (const script of initScripts) await page.addInitScript(script);
-  const calls = bridge === null ? new WaitableLog() : await installFakeBridge(page, bridge, forward);
+  const calls = bridge === null ? new WaitableLog() : await installFakeBridge(page, bridge, forward, windowLabel);
   // Page time stands still at FIXED_TIME; tests move it with page.clock.runFor.
   await page.clock.install({ time: FIXED_TIME - 60_000 });
   await page.clock.pauseAt(FIXED_TIME);

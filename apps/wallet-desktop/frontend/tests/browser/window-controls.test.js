@@ -31,6 +31,19 @@ for (const [id, command] of BUTTONS) {
   });
 }
 
+test('the window buttons name the window label the shell reports, "main" when it reports none', BROWSER_TEST, async (t) => {
+  for (const [reported, sent] of [
+    ['tessal-second', 'tessal-second'],
+    [null, 'main'],
+    ['', 'main'],
+  ]) {
+    const session = await openPage(t, { bridge: { 'plugin:window|minimize': null }, windowLabel: reported });
+    await session.click('win-min');
+    await session.waitForCall('plugin:window|minimize');
+    assert.deepEqual(session.callsTo('plugin:window|minimize'), [{ command: 'plugin:window|minimize', args: { label: sent } }]);
+  }
+});
+
 // [failure the shell answers with, text after the colon]
 const FAILURES = [
   ['окно недоступно', 'окно недоступно'],

@@ -164,6 +164,11 @@ test('the start-up overlay covers everything below the title bar', BROWSER_TEST,
   const layout = await boxes(session, ['#setup-overlay', '#setup-card']);
   assert.deepEqual(layout['#setup-overlay'], { x: 0, y: 48, width: 1180, height: 772, visible: true });
   assert.ok(layout['#setup-card'].width <= 660);
+  // Toasts lie above the overlay, the title bar is not under it.
+  const layers = await session.page.evaluate(() =>
+    ['setup-overlay', 'toasts'].map((id) => Number(getComputedStyle(document.getElementById(id)).zIndex)),
+  );
+  assert.ok(layers[1] > layers[0], `toasts ${layers[1]} over overlay ${layers[0]}`);
 });
 
 test('design tokens: colours, fonts and sizes', BROWSER_TEST, async (t) => {

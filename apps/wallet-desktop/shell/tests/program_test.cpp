@@ -125,13 +125,10 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndACrashedFirstIsReplaced) {
   const auto took = std::chrono::steady_clock::now() - started;
   if (!second_exit) kill_and_reap(second, SIGKILL);
   EXPECT_EQ(second_exit, 0) << read_text(home_ / "second.log");
-  // About 1 s; sanitizer builds load their libraries far more slowly, so
-  // there the bound only guards against a hang.
-#ifdef TESSAL_SANITIZED_BUILD
+  // The search for the first instance takes at most 1 s (40 tries 25 ms
+  // apart, tested in the unit tests); loading the toolkit's libraries adds
+  // seconds on a busy machine, so here the bound only guards against a hang.
   EXPECT_LT(took, 30s);
-#else
-  EXPECT_LT(took, 3s);
-#endif
   RecordProperty("second_start_ms",
                  static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   EXPECT_EQ(session_->count_windows(kTitle), 1);

@@ -96,10 +96,13 @@ TEST_F(InstanceFolder, AnUnreachableFirstStillEndsTheSecond) {
   auto lock = claim_single_instance(folder_, "org.tessal.wallet", {}, [](ForwardedStart) {}, quick_);
   fs::remove(folder_ / "org.tessal.wallet.sock");
   const auto started = std::chrono::steady_clock::now();
-  auto second = claim_single_instance(folder_, "org.tessal.wallet", {}, {}, quick_);
+  auto second = claim_single_instance(folder_, "org.tessal.wallet", {}, {});  // the real timing
   ASSERT_TRUE(second);
   EXPECT_FALSE(std::get<SecondInstance>(*second).reached_first);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  // 40 tries 25 ms apart: about one second of looking, then it gives up.
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, std::chrono::milliseconds(39 * 25));
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST_F(InstanceFolder, ThePerUserFolderMustBePrivateAndOurs) {

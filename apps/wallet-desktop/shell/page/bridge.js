@@ -47,4 +47,22 @@
     configurable: false,
     enumerable: false,
   });
+
+  // The page draws its own title bar: a left press on an element marked
+  // data-window-drag-region moves the window, a double press maximises or
+  // restores it. Controls inside the region keep their own clicks.
+  function inDragRegion(target) {
+    if (!(target instanceof Element)) return false;
+    if (target.closest("button, input, textarea, select, a, [role=button]")) return false;
+    return target.closest("[data-window-drag-region]") !== null;
+  }
+  const ignore = () => {};
+  document.addEventListener("mousedown", (event) => {
+    if (event.button !== 0 || !inDragRegion(event.target)) return;
+    if (event.detail === 2) {
+      invoke("plugin:window|internal_toggle_maximize", {}).catch(ignore);
+    } else {
+      invoke("plugin:window|start_dragging", {}).catch(ignore);
+    }
+  });
 })();

@@ -110,7 +110,14 @@ export function pressHidden(session, id) {
   return session.page.evaluate((button) => document.getElementById(button).click(), id);
 }
 
+// Start-up ends on the set-up card, or on the unlock card when a wallet is
+// known; from there "Забыть / сменить кошелёк" leads to the set-up card.
 export async function waitForSetupCard(session) {
+  await session.page.locator('#setup-card:visible, #unlock-card:visible').first().waitFor();
+  if (await session.visible('unlock-card')) {
+    await session.click('unlock-forget');
+    await session.click('forget-confirm');
+  }
   await session.element('setup-card').waitFor({ state: 'visible' });
 }
 

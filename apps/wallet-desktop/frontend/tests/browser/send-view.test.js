@@ -1,0 +1,223 @@
+// The send view's recipient record check on the fake bridge, and the fixed
+// texts of the send, history and mining views, which send nothing.
+import assert from 'node:assert/strict';
+import test from 'node:test';
+import { BROWSER_TEST, openPage } from './harness.js';
+import { buttonState, deferred, openWalletThroughCreate, pressHidden, shortAddress, walletTable } from './wallet-fixtures.js';
+
+const RECORD_PATH = '/home/tester/Загрузки/alice.tslr';
+const INTRO = 'Проверка выполняется только на этом устройстве. Адрес не отправляется узлу.';
+// 1 March 2025 12:00 and 31 March 2025 12:00 in Moscow.
+const SEQUENCE = 1740819600;
+const EXPIRY = SEQUENCE + 2_592_000;
+
+function checkView(session) {
+  return session.page.evaluate(() => ({
+    name: document.getElementById('recipient-record-name').textContent,
+    status: document.getElementById('recipient-record-status').textContent,
+  }));
+}
+
+// Start-up has shown its card once the first status request is out; the
+// card is put aside to reach the view behind it.
+async function showSend(session) {
+  await session.waitForCall('local_node_status');
+  await session.page.evaluate(() => {
+    document.getElementById('setup-overlay').hidden = true;
+  });
+  await session.page.locator('#sidebar .nav-item[data-view="send"]').click();
+}
+
+function dialogAnswers(answers) {
+  const queue = [...answers];
+  return () => {
+    const next = queue.shift();
+    if (next instanceof Error || next === undefined) throw next ?? 'no answer left';
+    return next;
+  };
+}
+
+function verifyCalls(session) {
+  return session.calls.filter((call) => call.command === 'verify_recipient_address_record');
+}
+
+test('verifying asks for a file first, then for an address, and sends nothing until both are there', BROWSER_TEST, async (t) => {
+  const { table } = walletTable({ 'plugin:dialog|open': RECORD_PATH });
+  const session = await openPage(t, { bridge: table });
+  await showSend(session);
+  assert.deepEqual(await checkView(session), { name: 'Файл не выбран', status: INTRO });
+  // No file and no address: the file is asked for.
+  await session.click('verify-recipient-record');
+  assert.deepEqual(await checkView(session), { name: 'Файл не выбран', status: 'Сначала выберите файл .tslr.' });
+  await session.page.fill('#recipient-address', shortAddress());
+  await session.click('verify-recipient-record');
+  assert.equal((await checkView(session)).status, 'Сначала выберите файл .tslr.');
+
+  await session.click('choose-recipient-record');
+  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent !== 'Файл не выбран');
+  assert.deepEqual(await checkView(session), { name: 'alice.tslr', status: 'Файл выбран. Нажмите «Проверить запись».' });
+  const open = session.calls.find((call) => call.command === 'plugin:dialog|open');
+  assert.deepEqual(open.args, {
+    options: {
+      title: 'Выбрать подписанную запись получателя',
+      filters: [{ name: 'Запись адреса Tessal', extensions: ['tslr'] }],
+      multiple: false,
+      directory: false,
+    },
+  });
+
+  await session.page.fill('#recipient-address', '   \n ');
+  await session.click('verify-recipient-record');
+  assert.equal((await checkView(session)).status, 'Введите короткий адрес получателя.');
+  assert.equal(await session.page.evaluate(() => document.activeElement.id), 'recipient-address');
+  assert.deepEqual(verifyCalls(session), []);
+});
+
+test('a verified record: the trimmed address is sent and the sequence and expiry are shown', BROWSER_TEST, async (t) => {
+  const pending = deferred();
+  const { table } = walletTable({
+    'plugin:dialog|open': RECORD_PATH,
+    verify_recipient_address_record: () => pending.promise,
+  });
+  const session = await openPage(t, { bridge: table });
+  await showSend(session);
+  await session.click('choose-recipient-record');
+  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'alice.tslr');
+  // The field takes at most 80 characters; blanks around the address go.
+  await session.page.fill('#recipient-address', `${shortAddress('B')}XYZ`);
+  assert.equal(await session.page.inputValue('#recipient-address'), shortAddress('B'));
+  const typed = `tsl2:${'B'.repeat(70)}`;
+  await session.page.fill('#recipient-address', `  ${typed} \n`);
+  await session.click('verify-recipient-record');
+  await session.waitForCall('verify_recipient_address_record');
+  assert.deepEqual(verifyCalls(session)[0].args, { address: typed, recordPath: RECORD_PATH });
+  assert.deepEqual(await buttonState(session, 'verify-recipient-record'), { text: 'Проверяем подпись…', disabled: true });
+  pending.resolve({ sequence: SEQUENCE, expiresAtUnixSeconds: EXPIRY, networkProfileVersion: 3 });
+  await session.waitUntil(() => !document.getElementById('verify-recipient-record').disabled);
+  assert.equal(
+    (await checkView(session)).status,
+    'Подпись и адресная привязка верны · запись 1740819600 · действует до 31 мар. 2025 г., 12:00. Проверено локально; сетевой поиск и проверка отзыва не выполнялись.',
+  );
+  assert.deepEqual(await buttonState(session, 'verify-recipient-record'), { text: 'Проверить запись', disabled: false });
+});
+
+// [case, the answer (or failure) it gives, status shown]
+const VERIFY_REFUSALS = [
+  [
+    'a native refusal',
+    () => Promise.reject('подпись, сеть, срок или привязка записи к адресу не прошли проверку'),
+    'подпись, сеть, срок или привязка записи к адресу не прошли проверку',
+  ],
+  ['a failure without a text', () => Promise.reject(null), 'Подписанная запись не прошла проверку.'],
+  ['an answer without a sequence', () => ({ expiresAtUnixSeconds: EXPIRY }), 'Подписанная запись не прошла проверку.'],
+  ['a fractional expiry', () => ({ sequence: SEQUENCE, expiresAtUnixSeconds: 1.5 }), 'Подписанная запись не прошла проверку.'],
+  ['an answer of null', () => null, 'Подписанная запись не прошла проверку.'],
+];
+
+test('refused or malformed verification answers are shown as a failure', BROWSER_TEST, async (t) => {
+  const answers = VERIFY_REFUSALS.map(([, answer]) => answer);
+  const { table } = walletTable({
+    'plugin:dialog|open': RECORD_PATH,
+    verify_recipient_address_record: () => answers.shift()(),
+  });
+  const session = await openPage(t, { bridge: table });
+  await showSend(session);
+  await session.click('choose-recipient-record');
+  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'alice.tslr');
+  await session.page.fill('#recipient-address', shortAddress());
+  for (const [name, , expected] of VERIFY_REFUSALS) {
+    const before = verifyCalls(session).length;
+    await session.click('verify-recipient-record');
+    await session.callLog.waitFor(() => verifyCalls(session).length > before);
+    await session.waitUntil(
+      (text) => document.getElementById('recipient-record-status').textContent === text,
+      expected,
+    );
+    assert.deepEqual(await buttonState(session, 'verify-recipient-record'), { text: 'Проверить запись', disabled: false }, name);
+  }
+});
+
+test('choosing: a cancel keeps the earlier file, a trailing separator names it generically, a failure is shown', BROWSER_TEST, async (t) => {
+  const { table } = walletTable({
+    'plugin:dialog|open': dialogAnswers([RECORD_PATH, null, 'C:\\Users\\tester\\records\\', 'D:\\bob.tslr']),
+    verify_recipient_address_record: { sequence: SEQUENCE, expiresAtUnixSeconds: EXPIRY, networkProfileVersion: 3 },
+  });
+  const session = await openPage(t, { bridge: table });
+  await showSend(session);
+  const choose = async () => {
+    const before = session.calls.length;
+    await session.click('choose-recipient-record');
+    await session.callLog.waitFor(() => session.calls.length > before);
+    await session.settle();
+  };
+  await choose();
+  assert.equal((await checkView(session)).name, 'alice.tslr');
+  await session.page.evaluate(() => {
+    document.getElementById('recipient-record-status').textContent = 'прежний текст';
+  });
+  await choose();
+  assert.deepEqual(await checkView(session), { name: 'alice.tslr', status: 'прежний текст' });
+  await choose();
+  assert.deepEqual(await checkView(session), { name: 'Запись выбрана', status: 'Файл выбран. Нажмите «Проверить запись».' });
+  await choose();
+  assert.equal((await checkView(session)).name, 'bob.tslr');
+  // The dialog table is empty now: the dialog fails.
+  await choose();
+  assert.deepEqual(await checkView(session), { name: 'bob.tslr', status: 'no answer left' });
+  await session.page.fill('#recipient-address', shortAddress());
+  await session.click('verify-recipient-record');
+  await session.waitForCall('verify_recipient_address_record');
+  assert.equal(verifyCalls(session)[0].args.recordPath, 'D:\\bob.tslr');
+});
+
+test('the chosen record and the typed address outlive locking and unlocking', BROWSER_TEST, async (t) => {
+  const { table } = walletTable({ 'plugin:dialog|open': RECORD_PATH });
+  const session = await openPage(t, { bridge: table });
+  await openWalletThroughCreate(session);
+  await session.page.locator('#sidebar .nav-item[data-view="send"]').click();
+  await session.click('choose-recipient-record');
+  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'alice.tslr');
+  await session.page.fill('#recipient-address', shortAddress('C'));
+  await pressHidden(session, 'btnLock');
+  await session.element('setup-overlay').waitFor({ state: 'visible' });
+  assert.equal(await session.page.inputValue('#recipient-address'), shortAddress('C'));
+  assert.equal((await checkView(session)).name, 'alice.tslr');
+});
+
+test('the send, history and mining views show their fixed texts and send nothing', BROWSER_TEST, async (t) => {
+  const { table } = walletTable();
+  const session = await openPage(t, { bridge: table });
+  await session.waitForCall('local_node_status');
+  const before = session.calls.length;
+  await session.page.evaluate(() => {
+    document.getElementById('setup-overlay').hidden = true;
+  });
+  const cards = [];
+  for (const view of ['send', 'history', 'mining']) {
+    await session.page.locator(`#sidebar .nav-item[data-view="${view}"]`).click();
+    cards.push(
+      await session.page.evaluate((key) => {
+        const card = document.querySelector(`#${key} .unavailable-card`);
+        return { visible: card.checkVisibility(), heading: card.querySelector('h2').textContent, text: card.querySelector('p').textContent };
+      }, view),
+    );
+  }
+  assert.deepEqual(cards, [
+    {
+      visible: true,
+      heading: 'Отправка временно недоступна',
+      text: 'Для безопасной отправки нужны синхронизация с проверенной цепочкой и готовое приватное доказательство транзакции. Кошелёк пока не создаёт и не транслирует платежи.',
+    },
+    {
+      visible: true,
+      heading: 'Сканирование не подключено',
+      text: 'Локальные записи нот доступны в обзоре. Сканер цепочки и история переводов ещё не подключены.',
+    },
+    {
+      visible: true,
+      heading: 'Майнер не подключён к кошельку',
+      text: 'Этот экран не запускает майнинг и не показывает выдуманный хешрейт. Управление майнером появится после безопасной интеграции с узлом Tessal.',
+    },
+  ]);
+  assert.deepEqual(session.commandNames().slice(before).filter((name) => name !== 'local_node_status'), []);
+});

@@ -1,6 +1,7 @@
 #include "tessal/commands/blocking_pool.hpp"
 
 #include <exception>
+#include <system_error>
 
 #include "tessal/system/fault.hpp"
 
@@ -31,7 +32,20 @@ BlockingPool::Submitted BlockingPool::submit(Job job) {
   // Every queued job needs an idle thread of its own; otherwise start one.
   if (idle_ < queue_.size() && threads_.size() < limits_.maximum_threads) {
     const auto self = threads_.emplace(threads_.end());
-    *self = std::thread(&BlockingPool::serve, this, self);
+    try {
+      *self = std::thread(&BlockingPool::serve, this, self);
+    } catch (const std::system_error&) {
+      threads_.erase(self);
+      // The threads there are take the job in their time; with none at all
+      // it would wait for ever, so it is refused instead.
+      if (threads_.empty()) {
+        job = std::move(queue_.back());
+        queue_.pop_back();
+        lock.unlock();
+        job = nullptr;
+        return Submitted::Refused;
+      }
+    }
   } else {
     wake_.notify_one();
   }

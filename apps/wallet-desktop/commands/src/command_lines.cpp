@@ -27,13 +27,16 @@ class LineReader {
   std::optional<std::string_view> next() {
     drop_consumed();
     for (;;) {
-      if (const auto end = buffer_.find('\n'); end != SecureString::npos) {
+      if (const auto end = buffer_.find('\n', scanned_); end != SecureString::npos) {
         consumed_ = end + 1;
+        scanned_ = 0;
         return std::string_view(buffer_.data(), end);
       }
+      scanned_ = buffer_.size();
       if (ended_) {
         if (buffer_.empty()) return std::nullopt;
         consumed_ = buffer_.size();
+        scanned_ = 0;
         return std::string_view(buffer_);
       }
       read_more();
@@ -69,6 +72,7 @@ class LineReader {
   int input_;
   SecureString buffer_;
   std::size_t consumed_ = 0;
+  std::size_t scanned_ = 0;  // bytes already known to hold no line break
   bool ended_ = false;
 };
 

@@ -16,7 +16,7 @@ bool all_zero(const char* data, std::size_t size) {
 }
 
 TEST(CommandArguments, SecretTakesTheBufferAndWipesWhatTheMoveLeaves) {
-  for (const std::string password : {std::string("short"), std::string(200, 'p')}) {
+  for (const std::string& password : {std::string("short"), std::string(200, 'p')}) {
     json arguments = {{"password", password}};
     std::string& held = arguments["password"].get_ref<std::string&>();
     const char* before = held.data();
@@ -25,7 +25,9 @@ TEST(CommandArguments, SecretTakesTheBufferAndWipesWhatTheMoveLeaves) {
     EXPECT_EQ(secret->view(), password);
     // A long text's buffer moved over; a short one's bytes were copied out of
     // the string's own storage, which now holds zeros.
-    if (password.size() > 15) EXPECT_EQ(secret->view().data(), before);
+    if (password.size() > 15) {
+      EXPECT_EQ(secret->view().data(), before);
+    }
     EXPECT_TRUE(held.empty());
     EXPECT_TRUE(all_zero(held.data(), held.capacity())) << password.size();
   }

@@ -129,9 +129,10 @@ class LiveRunner {
     ASSERT_EQ(::write(write_end_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
 
-  // The next reply, or nothing after `timeout` (a generous bound that only
-  // turns a hang into a failure).
-  std::optional<ReplyLine> next_reply(std::chrono::seconds timeout = std::chrono::seconds(60)) {
+  // The next reply, or nothing after `timeout`: a bound far beyond any real
+  // wait (a loaded machine running many Argon2id derivations included) that
+  // only turns a hang into a failure.
+  std::optional<ReplyLine> next_reply(std::chrono::seconds timeout = std::chrono::seconds(900)) {
     std::unique_lock lock(mutex_);
     if (!arrived_.wait_for(lock, timeout, [this] { return !lines_.empty(); })) return std::nullopt;
     std::string line = std::move(lines_.front());

@@ -33,7 +33,8 @@ class BlockingPool {
   BlockingPool& operator=(const BlockingPool&) = delete;
 
   enum class Submitted { Queued, Refused };
-  // Queues `job`. Refused after shut-down; the job is then released unrun.
+  // Queues `job`. Refused after shut-down, or when no thread can be started
+  // and none exists; the job is then released unrun.
   // A job that throws is reported as a fault and the thread carries on.
   [[nodiscard]] Submitted submit(Job job);
 

@@ -5,10 +5,22 @@
 
 #include <asio/co_spawn.hpp>
 
+#include "tessal/crypto/library.hpp"
+
 namespace tessal::commands {
 
+namespace {
+
+// Runs before any worker or job thread exists (a base of the runtime's members).
+struct CryptoLibraryStarted {
+  CryptoLibraryStarted() noexcept { crypto::initialize_crypto_library(); }
+};
+
+}  // namespace
+
 TaskRuntime::TaskRuntime(Options options)
-    : workers_(std::max<std::size_t>(options.worker_threads, 1)), blocking_(options.blocking) {}
+    : workers_((CryptoLibraryStarted{}, std::max<std::size_t>(options.worker_threads, 1))),
+      blocking_(options.blocking) {}
 
 TaskRuntime::~TaskRuntime() {
   blocking_.shut_down();

@@ -88,8 +88,14 @@ export async function startNativeRunner(t, root, options = {}) {
   const dataHome = options.dataHome ?? path.join(home, '.local', 'share');
   fs.mkdirSync(home, { recursive: true });
   const explorerPort = options.explorerPort ?? (await closedPort());
+  // Only these variables reach the runner, and the sanitizer settings of a
+  // sanitizer build.
+  const env = { PATH: process.env.PATH ?? '/usr/bin:/bin', HOME: home, XDG_DATA_HOME: dataHome, LANG: 'C.UTF-8' };
+  for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']) {
+    if (process.env[name] !== undefined) env[name] = process.env[name];
+  }
   const child = spawn(NATIVE_RUNNER, [`--explorer-port=${explorerPort}`], {
-    env: { PATH: process.env.PATH ?? '/usr/bin:/bin', HOME: home, XDG_DATA_HOME: dataHome, LANG: 'C.UTF-8' },
+    env,
     stdio: ['pipe', 'pipe', 'pipe'],
   });
   await new Promise((resolve, reject) => {

@@ -161,3 +161,12 @@ export async function until(condition, limit = 10_000) {
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
 }
+
+// Undoes hidePage: the document is visible again.
+export function showPageAgain(session) {
+  return session.page.evaluate(() => {
+    delete document.visibilityState;
+    delete document.hidden;
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+}

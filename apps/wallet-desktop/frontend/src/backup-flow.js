@@ -47,6 +47,9 @@ async function submitBackupForm() {
   try {
     const destinationPath = await pickWalletFile(true, 'Сохранить резервную копию Tessal', BACKUP_FILE_NAME);
     if (destinationPath === null) return;
+    // Locked (or another wallet opened) while the save dialog was up: the
+    // request went with the closed session and nothing is written.
+    if (PageState.path !== sourcePath) return;
     button.textContent = SUBMIT_SAVING;
     await invoke('backup_wallet_file', { sourcePath, destinationPath, password });
     closeDialog(elementById('backup-dialog'));

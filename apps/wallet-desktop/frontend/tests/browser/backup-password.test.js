@@ -12,6 +12,7 @@ import {
   dialogOpen,
   fieldValue,
   openWalletThroughCreate,
+  pressHidden,
   showSettings,
   walletTable,
 } from './wallet-fixtures.js';
@@ -129,6 +130,29 @@ test('backup: a cancelled save dialog leaves the dialog open, the field empty an
   assert.equal(await errorLine(session, 'backup-error'), null);
   assert.deepEqual(await buttonState(session, 'backup-submit'), { text: 'Создать копию', disabled: false });
   assert.deepEqual(callsOf(session, 'backup_wallet_file'), []);
+  assert.equal(await walletStatus(session), null);
+});
+
+test('backup: a lock while the save dialog is up writes nothing', BROWSER_TEST, async (t) => {
+  const choosing = deferred();
+  const { table } = walletTable({
+    wallet_save_dialog_default_path: null,
+    'plugin:dialog|save': () => choosing.promise,
+    backup_wallet_file: null,
+  });
+  const session = await openPage(t, { bridge: table });
+  await openWalletThroughCreate(session, PASSWORD);
+  await openBackup(session);
+  await submitBackup(session);
+  await session.waitForCall('plugin:dialog|save');
+  await pressHidden(session, 'btnLock');
+  await session.element('setup-overlay').waitFor({ state: 'visible' });
+  choosing.resolve(BACKUP_PATH);
+  await session.waitUntil(() => !document.getElementById('backup-submit').disabled);
+  await session.settle();
+  assert.deepEqual(callsOf(session, 'backup_wallet_file'), []);
+  assert.equal(await dialogOpen(session, 'backup-dialog'), false);
+  assert.equal(await fieldValue(session, 'backup-password'), '');
   assert.equal(await walletStatus(session), null);
 });
 

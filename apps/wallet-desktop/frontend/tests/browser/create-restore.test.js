@@ -341,3 +341,31 @@ test('restore over a default wallet asks first; declining sends nothing and empt
   }
   assert.deepEqual(sentWalletCommands(session), []);
 });
+
+// Replaces the browser's blocking boxes with recorders before the page runs.
+function recordBlockingBoxes() {
+  window.blockingBoxes = [];
+  for (const name of ['alert', 'confirm', 'prompt']) {
+    window[name] = (message) => {
+      window.blockingBoxes.push(`${name}: ${message}`);
+      return name === 'confirm';
+    };
+  }
+}
+
+test('create and restore ask with the page\'s own dialog, never a blocking browser box', BROWSER_TEST, async (t) => {
+  const { table } = walletTable({}, { files: [DEFAULT_PATH] });
+  const session = await openPage(t, { bridge: table, initScripts: [recordBlockingBoxes] });
+  await openRestoreDialog(session);
+  await fillRestore(session, PHRASE_24, PASSWORD);
+  await session.click('restore-submit');
+  await session.click('replace-cancel');
+  await session.waitUntil(() => !document.getElementById('restore-submit').disabled);
+  await session.page.keyboard.press('Escape');
+  await session.click('setup-create');
+  await fillCreate(session, PASSWORD);
+  await session.click('create-submit');
+  await session.click('replace-confirm');
+  await session.element('created-recovery-dialog').waitFor({ state: 'visible' });
+  assert.deepEqual(await session.page.evaluate(() => window.blockingBoxes), []);
+});

@@ -17,6 +17,7 @@ const PROGRAM = process.env.TESSAL_WALLET_TEST_PROGRAM || '';
 const PROBE = fileURLToPath(new URL('./whole-program-probe.js', import.meta.url));
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const LSAN_SUPPRESSIONS = fileURLToPath(new URL('../../../shell/tests/lsan-gtk.supp', import.meta.url));
+const UBSAN_SUPPRESSIONS = fileURLToPath(new URL('./ubsan-webkit.supp', import.meta.url));
 const SAVE_TITLE = 'Сохранить подписанную запись адреса';
 const RECORD_BYTES = 8841;
 
@@ -94,21 +95,27 @@ function windowTitled(display, title) {
   return line ? String(Number.parseInt(line.trim().split(' ')[0], 16)) : null;
 }
 
+function pause(milliseconds) {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
+}
+
 // Waits for the save dialog, types the path into its name entry and presses
 // Enter, as a person at the keyboard would.
 async function answerSaveDialog(display, target, running) {
   while (running()) {
     const dialog = windowTitled(display, SAVE_TITLE);
     if (dialog) {
-      // Let the dialog finish mapping and focus its name entry.
-      await new Promise((resolve) => setTimeout(resolve, 500));
+      // Let the dialog finish mapping and put the focus in its name entry.
+      await pause(500);
       xdotool(display, ['windowfocus', '--sync', dialog]);
-      xdotool(display, ['key', '--window', dialog, 'ctrl+a']);
-      xdotool(display, ['type', '--delay', '15', target]);
+      await pause(300);
+      xdotool(display, ['key', '--clearmodifiers', 'ctrl+a']);
+      xdotool(display, ['type', '--delay', '20', target]);
+      await pause(300);
       xdotool(display, ['key', 'Return']);
       return true;
     }
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    await pause(200);
   }
   return false;
 }
@@ -116,12 +123,14 @@ async function answerSaveDialog(display, target, running) {
 test('the whole program: create a wallet, the dashboard, a record saved through the save dialog, a wrong password and a refused command', { timeout: 300_000, skip: missingTools() }, async (t) => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tessal-window-'));
   t.after(() => fs.rmSync(home, { recursive: true, force: true }));
-  for (const folder of ['data', 'run', 'tmp', 'Записи']) fs.mkdirSync(path.join(home, folder), { mode: 0o700 });
+  for (const folder of ['data', 'run', 'tmp', 'records']) fs.mkdirSync(path.join(home, folder), { mode: 0o700 });
   fs.mkdirSync(ARTIFACTS, { recursive: true });
   const report = path.join(home, 'report.json');
   const screenshot = path.join(ARTIFACTS, 'whole-program.png');
   fs.rmSync(screenshot, { force: true });
-  const recordPath = path.join(home, 'Записи', 'моя-запись.tslr');
+  // Typed key by key into the dialog: plain ASCII, so that no key has to be
+  // remapped on the fly.
+  const recordPath = path.join(home, 'records', 'typed-record.tslr');
 
   const xvfb = startChild(t, 'Xvfb', ['-displayfd', '3', '-screen', '0', '1280x900x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
@@ -148,13 +157,12 @@ test('the whole program: create a wallet, the dashboard, a record saved through 
     TESSAL_TEST_SCREENSHOT: screenshot,
     TESSAL_TEST_CLOSE: '1',
   };
-  for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS']) {
-    if (process.env[name] !== undefined) environment[name] = process.env[name];
-  }
+  if (process.env.ASAN_OPTIONS !== undefined) environment.ASAN_OPTIONS = process.env.ASAN_OPTIONS;
+  environment.UBSAN_OPTIONS = [process.env.UBSAN_OPTIONS, `suppressions=${UBSAN_SUPPRESSIONS}`].filter(Boolean).join(':');
   // In a sanitizer build, what GTK and WebKitGTK keep until exit is not ours.
   environment.LSAN_OPTIONS = `suppressions=${LSAN_SUPPRESSIONS}:print_suppressions=0`;
   const log = fs.openSync(path.join(home, 'program.log'), 'w');
-  const program = startChild(t, PROGRAM, [], { env: environment, stdio: ['ignore', log, log] });
+  const program = startChild(t, PROGRAM, [], { cwd: home, env: environment, stdio: ['ignore', log, log] });
   let running = true;
   program.ended.then(() => {
     running = false;
@@ -178,6 +186,8 @@ test('the whole program: create a wallet, the dashboard, a record saved through 
   assert.equal(value.noteCount, '0');
   assert.equal(value.total, '0 TSL');
   assert.deepEqual(value.recordToasts, ['Подписанная запись адреса сохранена.']);
+  const saved = fs.readdirSync(home, { recursive: true }).filter((name) => name.endsWith('.tslr'));
+  assert.deepEqual(saved, [path.join('records', 'typed-record.tslr')]);
   assert.equal(fs.statSync(recordPath).size, RECORD_BYTES);
   assert.equal(value.wrongPassword, 'неверный пароль или повреждённый файл кошелька');
   assert.equal(value.passwordFieldEmptied, true);

@@ -111,6 +111,7 @@ int app_main(const std::vector<std::string>& arguments, const StartOptions& opti
       .setup(setup_main_window)
       .manage(std::make_shared<commands::ManagedState>())
       .command_handler([](commands::CommandCall call) { return commands::command_router(std::move(call)); });
+  if (options.allow_automation) builder.allow_automation();
 
   AppContext context = build_context_on_its_thread();
   if (options.adjust_context) options.adjust_context(context);

@@ -6,6 +6,8 @@
 //                                    in it; its result goes to TESSAL_TEST_REPORT as JSON
 //   TESSAL_TEST_SCREENSHOT=<file>    then a PNG of the window
 //   TESSAL_TEST_CLOSE=1              then the window closes
+//   TESSAL_TEST_AUTOMATION=1         a WebDriver client (WebKitWebDriver) may drive the window's
+//                                    web view; its "close window" closes the program's window
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -82,6 +84,13 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                                                  nullptr, nullptr, nullptr, probe_finished, probe);
 }
 
+// The page's close request, which only an automation session can make here,
+// closes the window as the title bar's close button would.
+void on_close_requested(WebKitWebView*, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  if (GtkWindow* window = gtk::window_of(probe->app->engine(), "main")) gtk_window_close(window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,13 +102,15 @@ int main(int argc, char** argv) {
   if (const std::string record = environment("TESSAL_TEST_FATAL_RECORD"); !record.empty()) {
     set_fatal_box_test_hooks(FatalBoxTestHooks{std::chrono::milliseconds(300), record});
   }
-  if (!environment("TESSAL_TEST_PROBE").empty()) {
-    options.after_setup = [](ShellApp& app) {
-      probe.app = &app;
-      if (WebKitWebView* view = gtk::web_view_of(app.engine(), "main")) {
-        g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &probe);
-      }
-    };
-  }
+  options.allow_automation = environment("TESSAL_TEST_AUTOMATION") == "1";
+  options.after_setup = [allow_automation = options.allow_automation](ShellApp& app) {
+    probe.app = &app;
+    WebKitWebView* view = gtk::web_view_of(app.engine(), "main");
+    if (!view) return;
+    if (!environment("TESSAL_TEST_PROBE").empty()) {
+      g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &probe);
+    }
+    if (allow_automation) g_signal_connect(view, "close", G_CALLBACK(on_close_requested), &probe);
+  };
   return run_program(argc, argv, options);
 }

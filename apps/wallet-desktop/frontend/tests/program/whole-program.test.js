@@ -1,30 +1,33 @@
 // The whole program once, in its real window and web view: the test variant
 // under an Xvfb display and a D-Bus session of this test's own, with an empty
-// HOME. A probe script drives the page (create a wallet, see the dashboard,
-// save the receive record, a wrong password, a refused command); the native
-// save dialog is answered through its own keyboard entry with xdotool.
-// The program is found through TESSAL_WALLET_TEST_PROGRAM (the
+// HOME, driven through WebKitWebDriver attached to it (create a wallet, see
+// the dashboard, save the receive record, a wrong password, a refused
+// command); the native save dialog is answered through its own keyboard entry
+// with xdotool. The program is found through TESSAL_WALLET_TEST_PROGRAM (the
 // tessal-wallet-test target); without it the test is skipped.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { WebDriverSession } from './webdriver.js';
+
 const PROGRAM = process.env.TESSAL_WALLET_TEST_PROGRAM || '';
-const PROBE = fileURLToPath(new URL('./whole-program-probe.js', import.meta.url));
 const ARTIFACTS = fileURLToPath(new URL('../../test-results/', import.meta.url));
 const LSAN_SUPPRESSIONS = fileURLToPath(new URL('../../../shell/tests/lsan-gtk.supp', import.meta.url));
 const UBSAN_SUPPRESSIONS = fileURLToPath(new URL('./ubsan-webkit.supp', import.meta.url));
 const SAVE_TITLE = 'Сохранить подписанную запись адреса';
 const RECORD_BYTES = 8841;
+const PASSWORD = 'пароль для проверки окна';
 
 function missingTools() {
   if (!PROGRAM) return 'TESSAL_WALLET_TEST_PROGRAM is not set: build the tessal-wallet-test target and point it there';
   if (!fs.existsSync(PROGRAM)) return `TESSAL_WALLET_TEST_PROGRAM names no file: ${PROGRAM}`;
-  for (const tool of ['Xvfb', 'dbus-daemon', 'xdotool']) {
+  for (const tool of ['Xvfb', 'dbus-daemon', 'xdotool', 'WebKitWebDriver']) {
     try {
       execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
     } catch {
@@ -120,12 +123,40 @@ async function answerSaveDialog(display, target, running) {
   return false;
 }
 
-test('the whole program: create a wallet, the dashboard, a record saved through the save dialog, a wrong password and a refused command', { timeout: 300_000, skip: missingTools() }, async (t) => {
+// A port on 127.0.0.1 that was free a moment ago.
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// A session on the driver once both the driver and the program's automation
+// endpoint answer.
+async function openSession(base, running, limit) {
+  const end = Date.now() + limit;
+  for (;;) {
+    try {
+      return await WebDriverSession.open(base);
+    } catch (failure) {
+      if (!running() || Date.now() > end) throw failure;
+    }
+    await pause(250);
+  }
+}
+
+// What the page shows: read in the page by the driver.
+const shown = (id) => `return document.getElementById(${JSON.stringify(id)}).textContent;`;
+
+test('the whole program through WebDriver: create a wallet, the dashboard, a record saved through the save dialog, a wrong password and a refused command', { timeout: 300_000, skip: missingTools() }, async (t) => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tessal-window-'));
   t.after(() => fs.rmSync(home, { recursive: true, force: true }));
   for (const folder of ['data', 'run', 'tmp', 'records']) fs.mkdirSync(path.join(home, folder), { mode: 0o700 });
   fs.mkdirSync(ARTIFACTS, { recursive: true });
-  const report = path.join(home, 'report.json');
   const screenshot = path.join(ARTIFACTS, 'whole-program.png');
   fs.rmSync(screenshot, { force: true });
   // Typed key by key into the dialog: plain ASCII, so that no key has to be
@@ -142,6 +173,7 @@ test('the whole program: create a wallet, the dashboard, a record saved through 
   });
   const busAddress = await bounded(firstLine(bus.child.stdout), 20_000, 'dbus-daemon');
 
+  const automationPort = await freePort();
   const environment = {
     HOME: home,
     XDG_DATA_HOME: path.join(home, 'data'),
@@ -152,10 +184,9 @@ test('the whole program: create a wallet, the dashboard, a record saved through 
     GTK_A11Y: 'none',
     DISPLAY: display,
     DBUS_SESSION_BUS_ADDRESS: busAddress,
-    TESSAL_TEST_PROBE: PROBE,
-    TESSAL_TEST_REPORT: report,
-    TESSAL_TEST_SCREENSHOT: screenshot,
-    TESSAL_TEST_CLOSE: '1',
+    TESSAL_TEST_AUTOMATION: '1',
+    // The web engine's automation endpoint, where the driver attaches.
+    WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${automationPort}`,
   };
   if (process.env.ASAN_OPTIONS !== undefined) environment.ASAN_OPTIONS = process.env.ASAN_OPTIONS;
   environment.UBSAN_OPTIONS = [process.env.UBSAN_OPTIONS, `suppressions=${UBSAN_SUPPRESSIONS}`].filter(Boolean).join(':');
@@ -167,32 +198,84 @@ test('the whole program: create a wallet, the dashboard, a record saved through 
   program.ended.then(() => {
     running = false;
   });
-  const answered = answerSaveDialog(display, recordPath, () => running);
-  const exit = await bounded(program.ended, 240_000, 'the program');
-  fs.closeSync(log);
-  const programLog = fs.readFileSync(path.join(home, 'program.log'), 'utf8');
-  assert.equal(await answered, true, `the save dialog never appeared\n${programLog}`);
-  assert.deepEqual(exit, { code: 0, signal: null }, programLog);
+  const programLog = () => fs.readFileSync(path.join(home, 'program.log'), 'utf8');
 
-  const { value, title } = JSON.parse(fs.readFileSync(report, 'utf8'));
-  assert.equal(value.failure, undefined, JSON.stringify(value));
-  assert.equal(title, 'Tessal Wallet');
-  assert.equal(value.createLabel, 'Создать кошелёк');
-  assert.equal(value.phraseWords, 24);
-  assert.equal(value.finishBeforeTick, true);
-  assert.equal(value.phraseCleared, true);
-  assert.equal(value.walletState, 'кошелёк открыт');
-  assert.match(value.address, /^tsl2:[A-Za-z0-9_-]{75}$/);
-  assert.equal(value.noteCount, '0');
-  assert.equal(value.total, '0 TSL');
-  assert.deepEqual(value.recordToasts, ['Подписанная запись адреса сохранена.']);
+  const driverPort = await freePort();
+  const driverLog = fs.openSync(path.join(home, 'driver.log'), 'w');
+  startChild(t, 'WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${automationPort}`], {
+    env: { PATH: '/usr/bin:/bin', HOME: home },
+    stdio: ['ignore', driverLog, driverLog],
+  });
+  const page = await openSession(`http://127.0.0.1:${driverPort}`, () => running, 60_000).catch((failure) => {
+    throw new Error(`no WebDriver session: ${failure.message}\n${programLog()}`);
+  });
+  t.after(() => page.close());
+
+  assert.equal(await page.command('GET', '/title'), 'Tessal Wallet');
+  assert.equal(await page.command('GET', '/url'), 'tessal://localhost/index.html');
+
+  // Start-up in an empty HOME ends on the set-up card.
+  await page.until(`const card = document.getElementById('setup-card');
+    return !document.getElementById('setup-overlay').hidden && !card.hidden;`, 'the set-up card');
+  assert.equal(await page.run(shown('setup-create')), 'Создать кошелёк');
+
+  // Create a wallet as a person would: clicks and typed keys.
+  await page.click('#setup-create');
+  await page.type('#create-password', PASSWORD);
+  await page.type('#create-confirm', PASSWORD);
+  await page.click('#create-submit');
+  await page.until(`return document.getElementById('created-recovery-dialog').open;`, "the new wallet's phrase");
+  const words = await page.run(`return document.getElementById('created-recovery-words').value.trim().split(/\\s+/);`);
+  assert.equal(words.length, 24);
+  assert.equal(await page.run(`return document.getElementById('finish-create').disabled;`), true);
+  await page.click('#recovery-saved');
+  await page.click('#finish-create');
+  assert.equal(await page.run(`return document.getElementById('created-recovery-words').value;`), '');
+
+  // The dashboard of the open wallet.
+  await page.until(`return document.getElementById('setup-overlay').hidden;`, 'the dashboard');
+  assert.equal(await page.run(shown('wallet-state')), 'кошелёк открыт');
+  assert.match(await page.run(shown('dash-address')), /^tsl2:[A-Za-z0-9_-]{75}$/);
+  assert.equal(await page.run(shown('wallet-note-count')), '0');
+  assert.equal(await page.run(shown('wallet-total')), '0 TSL');
+
+  // The receive record, saved through the native save dialog, which the
+  // test answers at its keyboard entry.
+  await page.click('#sidebar .nav-item[data-view="receive"]');
+  await page.click('#export-receive-record');
+  assert.equal(await answerSaveDialog(display, recordPath, () => running), true, `the save dialog never appeared\n${programLog()}`);
+  const toasts = await page.until(`const toasts = Array.from(document.querySelectorAll('#toasts .toast'), (toast) => toast.textContent);
+    return toasts.length > 0 && toasts;`, 'the outcome of saving the record');
+  assert.deepEqual(toasts, ['Подписанная запись адреса сохранена.']);
   const saved = fs.readdirSync(home, { recursive: true }).filter((name) => name.endsWith('.tslr'));
   assert.deepEqual(saved, [path.join('records', 'typed-record.tslr')]);
   assert.equal(fs.statSync(recordPath).size, RECORD_BYTES);
-  assert.equal(value.wrongPassword, 'неверный пароль или повреждённый файл кошелька');
-  assert.equal(value.passwordFieldEmptied, true);
-  assert.equal(value.refusal, 'Command plugin:fs|read_text_file not allowed by ACL');
+
+  // A command that fails natively: the recovery phrase behind a wrong password.
+  await page.click('#sidebar .nav-item[data-view="settings"]');
+  await page.click('#recovery-open');
+  await page.type('#recovery-password', 'не тот пароль');
+  await page.click('#recovery-submit');
+  await page.until(`return !document.getElementById('recovery-error').hidden;`, 'the refusal of the wrong password');
+  assert.equal(await page.run(shown('recovery-error')), 'неверный пароль или повреждённый файл кошелька');
+  assert.equal(await page.run(`return document.getElementById('recovery-password').value;`), '');
+
+  // A command outside the window's permissions is refused before native code.
+  const refusal = await page.runAsync(`const done = arguments[arguments.length - 1];
+    window.tessalShell.invoke('plugin:fs|read_text_file', { path: '/etc/hostname' }).then(
+      () => done(null),
+      (failure) => done(typeof failure === 'string' ? failure : String(failure && failure.message)));`);
+  assert.equal(refusal, 'Command plugin:fs|read_text_file not allowed by ACL');
+
+  fs.writeFileSync(screenshot, await page.screenshot());
+  assert.ok(fs.statSync(screenshot).size > 0);
+
+  // Closing the window ends the program, cleanly (a sanitizer report would
+  // make its exit code fail).
+  await page.closeWindow();
+  const exit = await bounded(program.ended, 60_000, 'the program');
+  fs.closeSync(log);
+  assert.deepEqual(exit, { code: 0, signal: null }, programLog());
   // The new wallet lies at the default place.
   assert.ok(fs.statSync(path.join(home, 'data', 'org.tessal.wallet', 'wallets', 'Tessal Wallet.tslw')).isFile());
-  assert.ok(fs.statSync(screenshot).size > 0);
 });

@@ -3,13 +3,13 @@
 // the native side refuses it.
 import { invoke } from './bridge.js';
 import { setBusy } from './busy-button.js';
-import { closeDialog, openDialog } from './dialogs.js';
+import { closeDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
 import { showMessage } from './messages.js';
+import { openWalletDialog, openWalletPathForForm } from './open-wallet-forms.js';
 import { PageState } from './page-state.js';
 import { passwordProblem } from './password-rules.js';
-import { showToast } from './toasts.js';
 import { pickWalletFile } from './wallet-file-picker.js';
 
 const SUBMIT_IDLE = 'Создать копию';
@@ -18,30 +18,15 @@ const SUBMIT_SAVING = 'Сохраняем копию…';
 export const BACKUP_FILE_NAME = 'tessal-wallet-backup.tslw';
 
 function openBackupDialog() {
-  if (PageState.path === null) {
-    showToast('Сначала откройте файл кошелька.', 'error');
-    return;
-  }
-  showMessage(elementById('backup-error'), '');
-  openDialog(elementById('backup-dialog'));
-  elementById('backup-password').focus();
+  openWalletDialog('backup-dialog', 'backup-password', () => showMessage(elementById('backup-error'), ''));
 }
 
 async function submitBackupForm() {
   const field = elementById('backup-password');
   const errorLine = elementById('backup-error');
   const button = elementById('backup-submit');
-  showMessage(errorLine, '');
-  const sourcePath = PageState.path;
-  if (sourcePath === null) {
-    showMessage(errorLine, 'Сначала откройте файл кошелька.');
-    return;
-  }
-  const problem = passwordProblem(field.value, false);
-  if (problem) {
-    showMessage(errorLine, problem);
-    return;
-  }
+  const sourcePath = openWalletPathForForm(errorLine, () => passwordProblem(field.value, false));
+  if (sourcePath === null) return;
   setBusy(button, true, SUBMIT_IDLE, SUBMIT_CHOOSING);
   let password = field.value;
   try {

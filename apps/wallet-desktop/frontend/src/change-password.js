@@ -2,13 +2,12 @@
 // key, so the open wallet stays as it is; the next open needs the new one.
 import { invoke } from './bridge.js';
 import { setBusy } from './busy-button.js';
-import { closeDialog, openDialog } from './dialogs.js';
+import { closeDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
 import { showMessage } from './messages.js';
-import { PageState } from './page-state.js';
+import { openWalletDialog, openWalletPathForForm } from './open-wallet-forms.js';
 import { passwordProblem } from './password-rules.js';
-import { showToast } from './toasts.js';
 
 const SUBMIT_IDLE = 'Сохранить новый пароль';
 const SUBMIT_BUSY = 'Перешифровываем файл…';
@@ -24,13 +23,9 @@ export function passwordChangeProblem(current, next, confirmation) {
 }
 
 function openChangePasswordDialog() {
-  if (PageState.path === null) {
-    showToast('Сначала откройте файл кошелька.', 'error');
-    return;
-  }
-  showMessage(elementById('change-password-error'), '');
-  openDialog(elementById('change-password-dialog'));
-  elementById('current-password').focus();
+  openWalletDialog('change-password-dialog', 'current-password', () =>
+    showMessage(elementById('change-password-error'), ''),
+  );
 }
 
 async function submitChangePasswordForm() {
@@ -39,17 +34,10 @@ async function submitChangePasswordForm() {
   const confirmField = elementById('new-password-confirm');
   const errorLine = elementById('change-password-error');
   const button = elementById('change-password-submit');
-  showMessage(errorLine, '');
-  const path = PageState.path;
-  if (path === null) {
-    showMessage(errorLine, 'Сначала откройте файл кошелька.');
-    return;
-  }
-  const problem = passwordChangeProblem(currentField.value, newField.value, confirmField.value);
-  if (problem) {
-    showMessage(errorLine, problem);
-    return;
-  }
+  const path = openWalletPathForForm(errorLine, () =>
+    passwordChangeProblem(currentField.value, newField.value, confirmField.value),
+  );
+  if (path === null) return;
   setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
   let currentPassword = currentField.value;
   let newPassword = newField.value;

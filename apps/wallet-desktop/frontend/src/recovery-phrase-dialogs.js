@@ -9,10 +9,10 @@ import { closeDialog, openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
 import { showMessage } from './messages.js';
+import { openWalletDialog, openWalletPathForForm } from './open-wallet-forms.js';
 import { PHRASE_DISPLAY_MILLISECONDS } from './page-constants.js';
 import { PageState } from './page-state.js';
 import { passwordProblem } from './password-rules.js';
-import { showToast } from './toasts.js';
 
 const RECOVERY_WORD_COUNT = 24;
 const SUBMIT_IDLE = 'Проверить и показать';
@@ -85,13 +85,7 @@ export function showCreatedRecoveryPhrase(phrase) {
 }
 
 function openRecoveryDialog() {
-  if (PageState.path === null) {
-    showToast('Сначала откройте файл кошелька.', 'error');
-    return;
-  }
-  resetRecoveryState();
-  openDialog(elementById('recovery-dialog'));
-  elementById('recovery-password').focus();
+  openWalletDialog('recovery-dialog', 'recovery-password', resetRecoveryState);
 }
 
 async function submitRecoveryForm() {
@@ -100,17 +94,8 @@ async function submitRecoveryForm() {
   const errorLine = elementById('recovery-error');
   const button = elementById('recovery-submit');
   const result = elementById('recovery-result');
-  showMessage(errorLine, '');
-  const walletPath = PageState.path;
-  if (walletPath === null) {
-    showMessage(errorLine, 'Сначала откройте файл кошелька.');
-    return;
-  }
-  const problem = passwordProblem(field.value, false);
-  if (problem) {
-    showMessage(errorLine, problem);
-    return;
-  }
+  const walletPath = openWalletPathForForm(errorLine, () => passwordProblem(field.value, false));
+  if (walletPath === null) return;
   setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = field.value;
   const isCurrent = nextRecoveryGeneration();

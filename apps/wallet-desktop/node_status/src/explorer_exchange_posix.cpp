@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "explorer_exchange.hpp"
+#include "explorer_read_loop.hpp"
 
 namespace tessal::node {
 
@@ -106,28 +107,15 @@ Expected<std::string, ExchangeError> exchange_with_explorer(const ExplorerEndpoi
   if (!set_socket_timeout(descriptor, SO_SNDTIMEO, kSendTimeout)) return fail(ExchangeError::SendTimeoutNotSet);
   if (!write_all(descriptor, kExplorerStatusRequest)) return fail(ExchangeError::RequestNotWritten);
 
-  const auto deadline = Clock::now() + kReadDeadline;
-  std::string response;
-  char chunk[kReceiveChunkBytes];
-  while (true) {
-    const auto now = Clock::now();
-    if (now >= deadline) return fail(ExchangeError::ResponseTimedOut);
-    // Any fraction of a millisecond counts as a whole one, so this is never 0.
-    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    if (!set_socket_timeout(descriptor, SO_RCVTIMEO, remaining)) return fail(ExchangeError::ReadDeadlineNotApplied);
-    const ssize_t received = ::recv(descriptor, chunk, sizeof chunk, 0);
-    if (received < 0) {
-      if (errno == EINTR) continue;  // a signal, not the node: try again within the deadline
-      if (errno == ESHUTDOWN) break;  // shut down for receiving: the end of the data
-      return fail(ExchangeError::ResponseTimedOut);
-    }
-    if (received == 0) break;
-    if (response.size() + static_cast<std::size_t>(received) > kMaxResponseBytes) {
-      return fail(ExchangeError::ResponseTooLarge);
-    }
-    response.append(chunk, static_cast<std::size_t>(received));
-  }
-  return response;
+  return read_until_closed([descriptor](char* chunk, std::size_t capacity, std::chrono::milliseconds time_left) {
+    if (!set_socket_timeout(descriptor, SO_RCVTIMEO, time_left)) return Received{ReceiveOutcome::DeadlineNotApplied};
+    const ssize_t received = ::recv(descriptor, chunk, capacity, 0);
+    if (received > 0) return Received{ReceiveOutcome::Data, static_cast<std::size_t>(received)};
+    if (received == 0) return Received{ReceiveOutcome::EndOfData};
+    if (errno == EINTR) return Received{ReceiveOutcome::Interrupted};
+    if (errno == ESHUTDOWN) return Received{ReceiveOutcome::EndOfData};  // shut down for receiving
+    return Received{ReceiveOutcome::Failed};
+  });
 }
 
 }  // namespace tessal::node

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "explorer_exchange.hpp"
+#include "explorer_read_loop.hpp"
 
 namespace tessal::node {
 
@@ -104,29 +105,16 @@ Expected<std::string, ExchangeError> exchange_with_explorer(const ExplorerEndpoi
   if (!set_socket_timeout(socket, SO_SNDTIMEO, kSendTimeout)) return fail(ExchangeError::SendTimeoutNotSet);
   if (!write_all(socket, kExplorerStatusRequest)) return fail(ExchangeError::RequestNotWritten);
 
-  const auto deadline = Clock::now() + kReadDeadline;
-  std::string response;
-  char chunk[kReceiveChunkBytes];
-  while (true) {
-    const auto now = Clock::now();
-    if (now >= deadline) return fail(ExchangeError::ResponseTimedOut);
-    // Any fraction of a millisecond counts as a whole one, so this is never 0.
-    const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-    if (!set_socket_timeout(socket, SO_RCVTIMEO, remaining)) return fail(ExchangeError::ReadDeadlineNotApplied);
-    const int received = ::recv(socket, chunk, static_cast<int>(sizeof chunk), 0);
-    if (received == SOCKET_ERROR) {
-      const int error = ::WSAGetLastError();
-      if (error == WSAEINTR) continue;     // interrupted, not the node: try again within the deadline
-      if (error == WSAESHUTDOWN) break;    // shut down for receiving: the end of the data
-      return fail(ExchangeError::ResponseTimedOut);
-    }
-    if (received == 0) break;
-    if (response.size() + static_cast<std::size_t>(received) > kMaxResponseBytes) {
-      return fail(ExchangeError::ResponseTooLarge);
-    }
-    response.append(chunk, static_cast<std::size_t>(received));
-  }
-  return response;
+  return read_until_closed([socket](char* chunk, std::size_t capacity, std::chrono::milliseconds time_left) {
+    if (!set_socket_timeout(socket, SO_RCVTIMEO, time_left)) return Received{ReceiveOutcome::DeadlineNotApplied};
+    const int received = ::recv(socket, chunk, static_cast<int>(capacity), 0);
+    if (received > 0) return Received{ReceiveOutcome::Data, static_cast<std::size_t>(received)};
+    if (received == 0) return Received{ReceiveOutcome::EndOfData};
+    const int error = ::WSAGetLastError();
+    if (error == WSAEINTR) return Received{ReceiveOutcome::Interrupted};
+    if (error == WSAESHUTDOWN) return Received{ReceiveOutcome::EndOfData};  // shut down for receiving
+    return Received{ReceiveOutcome::Failed};
+  });
 }
 
 }  // namespace tessal::node

@@ -10,6 +10,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
+import { deferred } from './wallet-fixtures.js';
 
 export const NATIVE_RUNNER = process.env.TESSAL_BENCH_RUNNER || '';
 export const NATIVE_RUNNER_MISSING = NATIVE_RUNNER
@@ -68,6 +69,31 @@ export class NativeRunner {
     const outcome = await this.#exited;
     if (outcome.code !== 0) throw new Error(`the runner ended with ${outcome.code ?? outcome.signal}`);
   }
+}
+
+// The page's bridge answered by `runner`, every reply kept in `replies` in
+// order. `hold(command)` makes the next call of that command wait until the
+// test resolves the returned gate.
+export function forwardToRunner(runner) {
+  const held = new Map();
+  const replies = [];
+  const forward = async (command, args) => {
+    const gate = held.get(command);
+    if (gate) {
+      held.delete(command);
+      await gate.promise;
+    }
+    const reply = await runner.call(command, args);
+    replies.push({ command, args, reply });
+    if (!reply.ok) throw reply.error;
+    return reply.value;
+  };
+  const hold = (command) => {
+    const gate = deferred();
+    held.set(command, gate);
+    return gate;
+  };
+  return { forward, hold, replies };
 }
 
 // A fresh temporary folder for one test, removed when the test ends.

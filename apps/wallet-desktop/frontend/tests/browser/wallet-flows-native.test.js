@@ -9,12 +9,19 @@ import fs from 'node:fs';
 import path from 'node:path';
 import test from 'node:test';
 import { BROWSER_TEST, openPage } from './harness.js';
-import { closedPort, NATIVE_RUNNER, NATIVE_RUNNER_MISSING, NativeRunner, scratchFolder, startNativeRunner } from './native-runner.js';
+import {
+  closedPort,
+  forwardToRunner,
+  NATIVE_RUNNER,
+  NATIVE_RUNNER_MISSING,
+  NativeRunner,
+  scratchFolder,
+  startNativeRunner,
+} from './native-runner.js';
 import { startupDone } from './session-steps.js';
 import {
   buttonState,
   createThroughPage,
-  deferred,
   dialogOpen,
   fieldValue,
   hidePage,
@@ -59,32 +66,16 @@ async function flowPage(t, root, { home = path.join(root, 'home'), prepare = nul
   const location = await runner.invoke('wallet_default_path', {});
   if (prepare) await prepare(runner, location);
   const dialogs = { open: [], save: [] };
-  const held = new Map();
-  const replies = [];
+  const { forward, hold, replies } = forwardToRunner(runner);
   const session = await openPage(t, {
     build: 'bench',
     bridge: {
       'plugin:dialog|open': () => dialogs.open.shift() ?? null,
       'plugin:dialog|save': () => dialogs.save.shift() ?? null,
     },
-    forward: async (command, args) => {
-      const gate = held.get(command);
-      if (gate) {
-        held.delete(command);
-        await gate.promise;
-      }
-      const reply = await runner.call(command, args);
-      replies.push({ command, reply });
-      if (!reply.ok) throw reply.error;
-      return reply.value;
-    },
+    forward,
   });
   await startupDone(session);
-  const hold = (command) => {
-    const gate = deferred();
-    held.set(command, gate);
-    return gate;
-  };
   const repliesOf = (command) => replies.filter((entry) => entry.command === command).map((entry) => entry.reply);
   return { runner, session, dialogs, hold, repliesOf, defaultPath: location.path, walletsFolder: location.directory };
 }

@@ -8,9 +8,8 @@ import os from 'node:os';
 import path from 'node:path';
 import test, { after, before } from 'node:test';
 import { BROWSER_TEST, openPage } from './harness.js';
-import { NATIVE_RUNNER_MISSING, scratchFolder, startNativeRunner } from './native-runner.js';
+import { forwardToRunner, NATIVE_RUNNER_MISSING, scratchFolder, startNativeRunner } from './native-runner.js';
 import { cardState, focusedId, startupDone, storedPath, toastTexts } from './session-steps.js';
-import { deferred } from './wallet-fixtures.js';
 
 const PASSWORD = 'правильный пароль кошелька';
 const WRONG_PASSWORD = 'неправильный пароль';
@@ -51,8 +50,7 @@ async function openWalletPage(t) {
   const walletPath = path.join(root, 'home', 'Кошельки', 'main.tslw');
   fs.mkdirSync(path.dirname(walletPath), { recursive: true });
   fs.copyFileSync(path.join(source, 'made.tslw'), walletPath);
-  const held = new Map();
-  const replies = [];
+  const { forward, hold, replies } = forwardToRunner(runner);
   const saveAnswers = [];
   const session = await openPage(t, {
     build: 'bench',
@@ -61,24 +59,9 @@ async function openWalletPage(t) {
     bridge: {
       'plugin:dialog|save': () => saveAnswers.shift() ?? null,
     },
-    forward: async (command, args) => {
-      const gate = held.get(command);
-      if (gate) {
-        held.delete(command);
-        await gate.promise;
-      }
-      const reply = await runner.call(command, args);
-      replies.push({ command, args, reply });
-      if (!reply.ok) throw reply.error;
-      return reply.value;
-    },
+    forward,
   });
   await startupDone(session);
-  const hold = (command) => {
-    const gate = deferred();
-    held.set(command, gate);
-    return gate;
-  };
   const lastReply = (command) => replies.filter((entry) => entry.command === command).at(-1)?.reply;
   return { root, runner, walletPath, session, hold, lastReply, saveAnswers };
 }

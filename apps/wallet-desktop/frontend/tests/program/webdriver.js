@@ -7,7 +7,6 @@ const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 export class WebDriverError extends Error {
   constructor(command, answer) {
     super(`${command}: ${answer.error || 'failed'}: ${answer.message || ''}`);
-    this.code = answer.error;
   }
 }
 

@@ -8,12 +8,12 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { closedPort } from '../browser/native-runner.js';
 import { WebDriverSession } from './webdriver.js';
 
 const PROGRAM = process.env.TESSAL_WALLET_TEST_PROGRAM || '';
@@ -123,18 +123,6 @@ async function answerSaveDialog(display, target, running) {
   return false;
 }
 
-// A port on 127.0.0.1 that was free a moment ago.
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 // A session on the driver once both the driver and the program's automation
 // endpoint answer.
 async function openSession(base, running, limit) {
@@ -173,7 +161,7 @@ test('the whole program through WebDriver: create a wallet, the dashboard, a rec
   });
   const busAddress = await bounded(firstLine(bus.child.stdout), 20_000, 'dbus-daemon');
 
-  const automationPort = await freePort();
+  const automationPort = await closedPort();
   const environment = {
     HOME: home,
     XDG_DATA_HOME: path.join(home, 'data'),
@@ -200,7 +188,7 @@ test('the whole program through WebDriver: create a wallet, the dashboard, a rec
   });
   const programLog = () => fs.readFileSync(path.join(home, 'program.log'), 'utf8');
 
-  const driverPort = await freePort();
+  const driverPort = await closedPort();
   const driverLog = fs.openSync(path.join(home, 'driver.log'), 'w');
   startChild(t, 'WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${automationPort}`], {
     env: { PATH: '/usr/bin:/bin', HOME: home },

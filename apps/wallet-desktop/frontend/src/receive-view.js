@@ -9,6 +9,7 @@ import { closeDialog, openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
 import { showMessage } from './messages.js';
+import { NO_OPEN_WALLET } from './open-wallet-forms.js';
 import { ADDRESS_RECORD_FILTER, ADDRESS_RECORD_LENGTH } from './page-constants.js';
 import { PageState } from './page-state.js';
 import { passwordProblem } from './password-rules.js';
@@ -127,7 +128,7 @@ async function submitSubaddress() {
   showMessage(errorLine, '');
   const path = PageState.path;
   if (!PageState.wallet || typeof path !== 'string') {
-    showMessage(errorLine, 'Сначала откройте файл кошелька.');
+    showMessage(errorLine, NO_OPEN_WALLET);
     return;
   }
   const problem = passwordProblem(field.value, false);

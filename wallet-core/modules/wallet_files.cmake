@@ -10,7 +10,7 @@ tessal_core_module(tessal_wallet_files
 function(tessal_wallet_files_tests)
   if(TARGET tessal_seed_vault AND TARGET tessal_note_store)
     tessal_test(wallet_files_tests
-      SOURCES tests/files/wallet_files_test.cpp
+      SOURCES tests/files/wallet_files_test.cpp tests/note_store/allocation_counter.cpp
       LIBS tessal_wallet_files)
     if(TARGET wallet_files_tests)
       target_include_directories(wallet_files_tests PRIVATE ${TESSAL_CORE_TESTS})

@@ -1,5 +1,6 @@
 #include "tessal/core/wallet_files.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -62,21 +63,32 @@ Expected<std::vector<std::uint8_t>, WalletCoreError> read_file_limited(const std
   if (!file) return fail(WalletCoreError::of_io(path, WalletIoContext::OpenEncryptedWalletFile, file.error()));
   const auto allocation_failed = WalletCoreError::of_portable_vault({SeedVaultError::Kind::AllocationFailed});
   if (limit == std::numeric_limits<std::size_t>::max()) return fail(allocation_failed);
+  const auto read_failed = [&](const IoError& error) {
+    return fail(WalletCoreError::of_io(path, WalletIoContext::ReadEncryptedWalletFile, error));
+  };
 
+  // The buffer starts at the file's present length (within the limit) plus
+  // one byte, so reading a small file does not touch limit + 1 bytes of
+  // memory; the byte past the length shows whether the file grew meanwhile,
+  // and then the buffer grows, never beyond limit + 1.
+  const auto length = file->size();
+  if (!length) return read_failed(length.error());
+  const std::size_t capacity = limit + 1;
   std::vector<std::uint8_t> buffer;
+  std::size_t filled = 0;
   try {
-    buffer.resize(limit + 1);
+    buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(*length, limit)) + 1);
+    while (filled < capacity) {
+      if (filled == buffer.size()) buffer.resize(buffer.size() + std::min(buffer.size(), capacity - buffer.size()));
+      auto got = file->read_some(std::span(buffer).subspan(filled));
+      if (!got) return read_failed(got.error());
+      if (*got == 0) break;
+      filled += *got;
+    }
   } catch (const std::bad_alloc&) {
     return fail(allocation_failed);
   } catch (const std::length_error&) {
     return fail(allocation_failed);
-  }
-  std::size_t filled = 0;
-  while (filled < buffer.size()) {
-    auto got = file->read_some(std::span(buffer).subspan(filled));
-    if (!got) return fail(WalletCoreError::of_io(path, WalletIoContext::ReadEncryptedWalletFile, got.error()));
-    if (*got == 0) break;
-    filled += *got;
   }
   buffer.resize(filled);
   return buffer;

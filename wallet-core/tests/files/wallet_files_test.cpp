@@ -3,12 +3,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/scratch_folder.hpp"
+#include "note_store/allocation_counter.hpp"
 #include "tessal/core/wallet_files.hpp"
 #include "tessal/platform/fault_injection.hpp"
 
@@ -47,6 +50,57 @@ TEST(ReadFileLimited, ReturnsAtMostOneByteBeyondTheLimit) {
     ASSERT_TRUE(read) << row.file_size;
     EXPECT_EQ(*read, std::vector<std::uint8_t>(content.begin(), content.begin() + row.returned)) << row.file_size;
   }
+}
+
+// The buffer follows the file's length, not the limit: opening a small wallet
+// under the bundle limit must not reserve (and zero) 14 MB for each read.
+TEST(ReadFileLimited, TheBufferFollowsTheFileLengthNotTheLimit) {
+  const struct {
+    std::size_t file_size;
+    std::size_t limit;
+  } cases[] = {
+      {82, kBackupBundleReadLimit}, {224'390, kNoteStoreReadLimit}, {0, kBackupBundleReadLimit}, {5'000, 82},
+  };
+  for (const auto& row : cases) {
+    ScratchFolder folder;
+    const auto content = pattern(row.file_size, 5);
+    write_bytes(folder / "w", content);
+    const test::AllocationCounter allocations;
+    auto read = read_file_limited(folder / "w", row.limit);
+    ASSERT_TRUE(read) << row.file_size;
+    EXPECT_EQ(read->size(), std::min(row.file_size, row.limit + 1)) << row.file_size;
+    EXPECT_LE(allocations.largest(), std::max<std::size_t>(std::min(row.file_size, row.limit) + 1, 4096))
+        << row.file_size;
+  }
+}
+
+#ifdef __linux__
+// Files under /proc report a length of 0 but have content: a file longer than
+// its reported length is still read to its end, and still cut at limit + 1.
+TEST(ReadFileLimited, AFileLongerThanItsReportedLengthIsReadToItsEnd) {
+  const std::filesystem::path path = "/proc/self/cmdline";
+  std::ifstream stream(path, std::ios::binary);
+  const std::vector<std::uint8_t> content{std::istreambuf_iterator<char>(stream), {}};
+  ASSERT_GT(content.size(), 8u);
+  ASSERT_EQ(std::filesystem::file_size(path), 0u);
+
+  auto whole = read_file_limited(path, kNoteStoreReadLimit);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, content);
+  auto cut = read_file_limited(path, 5);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(*cut, std::vector<std::uint8_t>(content.begin(), content.begin() + 6));
+}
+#endif
+
+TEST(ReadFileLimited, AFailedLengthQueryNamesTheReadStep) {
+  ScratchFolder folder;
+  write_bytes(folder / "w", kOld);
+  ScopedFault fault(PlatformCall::Size, EIO);
+  auto read = read_file_limited(folder / "w", 82);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), WalletCoreError::of_io(folder / "w", WalletIoContext::ReadEncryptedWalletFile,
+                                                 platform::io_error_from_os_code(EIO)));
 }
 
 TEST(ReadFileLimited, ALimitWithoutSuccessorIsAnAllocationFailure) {

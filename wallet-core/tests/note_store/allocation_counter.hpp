@@ -1,5 +1,6 @@
 // Counts global operator new calls made on this thread while a scope is alive,
-// to show that an operation refuses its input before allocating anything.
+// to show that an operation refuses its input before allocating anything, and
+// keeps the largest block asked for, to show what an operation reserves.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@ class AllocationCounter {
   AllocationCounter& operator=(const AllocationCounter&) = delete;
 
   [[nodiscard]] std::size_t count() const noexcept;
+  [[nodiscard]] std::size_t largest() const noexcept;
 };
 
 }  // namespace tessal::test

@@ -25,9 +25,12 @@ inline constexpr std::size_t kBackupBundleReadLimit = 14'352'662;
 inline constexpr std::size_t kNoteStoreReadLimit = 14'352'518;
 
 // The whole file when it has at most `limit` bytes, otherwise exactly its
-// first limit + 1 bytes (callers reject those as too large). Reserves
-// limit + 1 bytes before reading; a limit whose successor does not fit, or a
-// reservation that fails, is PortableVault(AllocationFailed).
+// first limit + 1 bytes (callers reject those as too large). Reads to the end
+// of the file, so one that grew since it was opened is read whole (up to
+// limit + 1 bytes), but its buffer starts at the open file's length, not at
+// the limit. A limit whose successor does not fit, or a buffer that cannot be
+// had, is PortableVault(AllocationFailed); a failed length query is a read
+// failure.
 [[nodiscard]] Expected<std::vector<std::uint8_t>, WalletCoreError> read_file_limited(
     const std::filesystem::path& path, std::size_t limit);
 

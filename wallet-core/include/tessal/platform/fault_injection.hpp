@@ -22,6 +22,7 @@ enum class PlatformCall : std::uint8_t {
   Link,
   Canonicalize,
   Exists,
+  Size,
 };
 
 // Asked by each platform function before it calls the OS: an error code

@@ -32,7 +32,7 @@ std::vector<PrivateNote> bench_notes(std::size_t count) {
     store_be64(note.blinding_factor.data(), i);
     note.spend_secret.fill(0x22);
     note.leaf_position = i;
-    note.commitment = note_commitment(network, note.amount, note.blinding_factor, note.spend_secret);
+    note.commitment = note_commitment(network, note.amount, note.blinding_factor, note.spend_secret).value();
   }
   return notes;
 }

@@ -46,7 +46,7 @@ std::vector<PrivateNote> two_notes() {
     note.amount = 1'000'000 * (i + 1);
     note.blinding_factor.fill(static_cast<std::uint8_t>(0x11 + i));
     note.spend_secret.fill(static_cast<std::uint8_t>(0x22 + i));
-    note.commitment = note_commitment(network, note.amount, note.blinding_factor, note.spend_secret);
+    note.commitment = note_commitment(network, note.amount, note.blinding_factor, note.spend_secret).value();
   }
   return notes;
 }

@@ -18,7 +18,7 @@ using tessal::AddressError;
 const tessal::ShortAddress& fixed_mainnet_address() {
   static const tessal::ShortAddress address = [] {
     std::array<std::uint8_t, tessal::kIdentityPublicKeyBytes> key{};
-    return tessal::identity_address_and_tag(tessal::NetworkProfileId::mainnet(), key);
+    return tessal::identity_address_and_tag(tessal::NetworkProfileId::mainnet(), key).value();
   }();
   return address;
 }
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto serialized = tessal::serialize_address_record(*record);
   if (!std::equal(serialized.begin(), serialized.end(), bytes.begin(), bytes.end())) std::abort();
 
-  const tessal::ShortAddress own = tessal::identity_address_and_tag(record->network, record->public_key);
+  const tessal::ShortAddress own = tessal::identity_address_and_tag(record->network, record->public_key).value();
   const auto checked = tessal::check_address_record(*record, own, record->network, 0,
                                                     std::numeric_limits<std::uint64_t>::max(), std::nullopt);
   if (checked) {

@@ -66,9 +66,14 @@ Expected<AddressRecord, AddressError> parse_address_record(ByteView bytes) {
   return record;
 }
 
-bool short_address_matches(const ShortAddress& short_address, const AddressRecord& record) {
-  if (!ct::equal(network_tag(record.network).bytes, short_address.tag.bytes)) return false;
-  return ct::equal(identity_address(record.network, record.public_key).bytes, short_address.address.bytes);
+Expected<bool, AddressError> short_address_matches(const ShortAddress& short_address,
+                                                   const AddressRecord& record) noexcept {
+  const auto tag = network_tag(record.network);
+  if (!tag) return fail(tag.error());
+  if (!ct::equal(tag->bytes, short_address.tag.bytes)) return false;
+  const auto address = identity_address(record.network, record.public_key);
+  if (!address) return fail(address.error());
+  return ct::equal(address->bytes, short_address.address.bytes);
 }
 
 Expected<AddressRecord, AddressError> check_address_record(AddressRecord record, const ShortAddress& short_address,
@@ -77,7 +82,9 @@ Expected<AddressRecord, AddressError> check_address_record(AddressRecord record,
                                                            std::optional<std::uint64_t> known_sequence) {
   using Kind = AddressError::Kind;
   if (record.network != expected_network) return fail(AddressError::of(Kind::WrongNetwork));
-  if (!short_address_matches(short_address, record)) return fail(AddressError::of(Kind::AddressMismatch));
+  const auto matches = short_address_matches(short_address, record);
+  if (!matches) return fail(matches.error());
+  if (!*matches) return fail(AddressError::of(Kind::AddressMismatch));
   if (known_sequence && record.sequence <= *known_sequence) return fail(AddressError::of(Kind::SequenceNotNewer));
   if (record.expiry <= window_low) return fail(AddressError::of(Kind::Expired));
   if (record.expiry > window_high) return fail(AddressError::of(Kind::ExpiryTooFar));

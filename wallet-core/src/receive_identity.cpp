@@ -34,8 +34,9 @@ Expected<ReceiveIdentity, ReceiveIdentityError> sign_address_record(const Identi
   WipeGuard wipe_signature([&signature] { secure_wipe(*signature); });
   record.signature = *signature;
 
-  const ShortAddress address_and_tag = identity_address_and_tag(network, record.public_key);
-  return ReceiveIdentity{address_and_tag.address, address_and_tag.tag, serialize_address_record(record)};
+  const auto address_and_tag = identity_address_and_tag(network, record.public_key);
+  if (!address_and_tag) return fail(ReceiveIdentityError{Kind::HashUnavailable});
+  return ReceiveIdentity{address_and_tag->address, address_and_tag->tag, serialize_address_record(record)};
 }
 
 Expected<ReceiveIdentity, ReceiveIdentityError> derive_primary_receive_identity(const WalletSeed& seed,

@@ -21,32 +21,44 @@ static_assert(base64url_encoded_length(kShortAddressPayloadBytes) == kEncodedPay
 
 using Payload = std::array<std::uint8_t, kShortAddressPayloadBytes>;
 
-std::array<std::uint8_t, kChecksumBytes> checksum_of(const Payload& payload) {
-  const DomainDigest digest =
+[[nodiscard]] AddressError hash_unavailable() noexcept { return AddressError::of(AddressError::Kind::HashUnavailable); }
+
+Expected<std::array<std::uint8_t, kChecksumBytes>, AddressError> checksum_of(const Payload& payload) noexcept {
+  const auto digest =
       domain_hash(as_bytes(labels::kAddressChecksum), {}, ByteView(payload.data(), kChecksummedBytes));
+  if (!digest) return fail(hash_unavailable());
   std::array<std::uint8_t, kChecksumBytes> checksum{};
-  std::copy_n(digest.begin(), kChecksumBytes, checksum.begin());
+  std::copy_n(digest->begin(), kChecksumBytes, checksum.begin());
   return checksum;
 }
 
 }  // namespace
 
-NetworkTag network_tag(const NetworkProfileId& network) {
-  const DomainDigest digest = domain_hash(as_bytes(labels::kNetworkTag), {}, network.bytes);
+Expected<NetworkTag, AddressError> network_tag(const NetworkProfileId& network) noexcept {
+  const auto digest = domain_hash(as_bytes(labels::kNetworkTag), {}, network.bytes);
+  if (!digest) return fail(hash_unavailable());
   NetworkTag tag;
-  std::copy_n(digest.begin(), kNetworkTagBytes, tag.bytes.begin());
+  std::copy_n(digest->begin(), kNetworkTagBytes, tag.bytes.begin());
   return tag;
 }
 
-IdentityAddress identity_address(const NetworkProfileId& network, IdentityPublicKeyView public_key) {
+Expected<IdentityAddress, AddressError> identity_address(const NetworkProfileId& network,
+                                                         IdentityPublicKeyView public_key) noexcept {
   std::array<std::uint8_t, 32 + kIdentityPublicKeyBytes> message{};
   std::copy(network.bytes.begin(), network.bytes.end(), message.begin());
   std::copy(public_key.begin(), public_key.end(), message.begin() + 32);
-  return IdentityAddress{domain_hash(as_bytes(labels::kIdentityAddress), {}, message)};
+  const auto digest = domain_hash(as_bytes(labels::kIdentityAddress), {}, message);
+  if (!digest) return fail(hash_unavailable());
+  return IdentityAddress{*digest};
 }
 
-ShortAddress identity_address_and_tag(const NetworkProfileId& network, IdentityPublicKeyView public_key) {
-  return ShortAddress{identity_address(network, public_key), network_tag(network)};
+Expected<ShortAddress, AddressError> identity_address_and_tag(const NetworkProfileId& network,
+                                                              IdentityPublicKeyView public_key) noexcept {
+  const auto address = identity_address(network, public_key);
+  if (!address) return fail(address.error());
+  const auto tag = network_tag(network);
+  if (!tag) return fail(tag.error());
+  return ShortAddress{*address, *tag};
 }
 
 Expected<std::string, AddressError> encode_short_address(const ShortAddress& short_address) {
@@ -55,7 +67,8 @@ Expected<std::string, AddressError> encode_short_address(const ShortAddress& sho
   std::copy(short_address.address.bytes.begin(), short_address.address.bytes.end(),
             payload.begin() + kNetworkTagBytes);
   const auto checksum = checksum_of(payload);
-  std::copy(checksum.begin(), checksum.end(), payload.begin() + kChecksummedBytes);
+  if (!checksum) return fail(checksum.error());
+  std::copy(checksum->begin(), checksum->end(), payload.begin() + kChecksummedBytes);
 
   std::array<char, kEncodedPayloadLength> encoded{};
   encode_base64url(payload, encoded);
@@ -96,7 +109,8 @@ Expected<ShortAddress, AddressError> parse_short_address(std::string_view text) 
   }
 
   const auto checksum = checksum_of(payload);
-  if (!ct::equal(checksum, ByteView(payload.data() + kChecksummedBytes, kChecksumBytes))) {
+  if (!checksum) return fail(checksum.error());
+  if (!ct::equal(*checksum, ByteView(payload.data() + kChecksummedBytes, kChecksumBytes))) {
     return fail(AddressError::of(Kind::ChecksumMismatch));
   }
 

@@ -26,7 +26,7 @@ TEST(DomainHash, EmptyInputsHashPrefixAndFourZeroLengthFields) {
   std::vector<std::uint8_t> expected_input = bytes_of(labels::kDomainHashPrefix);
   expected_input.resize(21 + 4 * 16, 0);
   ASSERT_EQ(expected_input.size(), 85u);
-  EXPECT_EQ(to_hex(domain_hash({}, {}, {})), to_hex(sha3_384(expected_input)));
+  EXPECT_EQ(to_hex(domain_hash({}, {}, {}).value()), to_hex(sha3_384(expected_input)));
 }
 
 TEST(DomainHash, LayoutOfLabelExtraAndMessage) {
@@ -44,7 +44,7 @@ TEST(DomainHash, LayoutOfLabelExtraAndMessage) {
   input.insert(input.end(), extra.begin(), extra.end());
   length_field(message.size());
   input.insert(input.end(), message.begin(), message.end());
-  EXPECT_EQ(to_hex(domain_hash(label, extra, message)), to_hex(sha3_384(input)));
+  EXPECT_EQ(to_hex(domain_hash(label, extra, message).value()), to_hex(sha3_384(input)));
 }
 
 TEST(DomainHash, MovingAByteFromLabelToMessageChangesTheDigest) {
@@ -84,8 +84,8 @@ TEST(NoteCommitment, AmountFieldIsSixteenBytesBigEndian) {
   ASSERT_GT(large >> 64, 0u);
   for (uint128 amount : {static_cast<uint128>(1), large}) {
     const auto message = commitment_message(network, amount);
-    const auto expected = domain_hash(as_bytes(labels::kNoteCommitment), {}, message);
-    EXPECT_EQ(note_commitment(network, amount, kBlinding, kSpend).bytes(), expected);
+    const auto expected = domain_hash(as_bytes(labels::kNoteCommitment), {}, message).value();
+    EXPECT_EQ(note_commitment(network, amount, kBlinding, kSpend).value().bytes(), expected);
   }
   const auto one = commitment_message(network, 1);
   EXPECT_EQ(one[47], 1);
@@ -112,7 +112,7 @@ TEST(NoteCommitment, EqualityLooksAtTheLastByte) {
 
 // Pins the labels: a change to either label changes every stored commitment.
 TEST(NoteCommitment, KnownAnswer) {
-  const auto commitment = note_commitment(NetworkProfileId::mainnet(), 123456789, kBlinding, kSpend);
+  const auto commitment = note_commitment(NetworkProfileId::mainnet(), 123456789, kBlinding, kSpend).value();
   EXPECT_EQ(to_hex(commitment.bytes()), "e6b55133d3391b9eebf32bf37a92119ad44aeaeb73521ff5e29ca0797bca91d6f936bbd1d22296dc3db94a78ba979486");
 }
 

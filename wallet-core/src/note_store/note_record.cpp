@@ -34,9 +34,13 @@ Expected<PrivateNote, NoteStoreError> parse_note_record(std::span<const std::uin
   DomainDigest stored{};
   std::copy_n(record.begin() + kCommitmentOffset, stored.size(), stored.begin());
   const NoteCommitment stored_commitment(stored);
-  const NoteCommitment recomputed =
+  const auto recomputed =
       note_commitment(record_network, opening->amount, opening->blinding_factor, opening->spend_secret);
-  if (!commitments_equal(recomputed, stored_commitment)) {
+  if (!recomputed) {
+    wipe_opening_secrets(*opening);
+    return fail(NoteStoreError::of(Kind::HashUnavailable));
+  }
+  if (!commitments_equal(*recomputed, stored_commitment)) {
     wipe_opening_secrets(*opening);
     return fail(NoteStoreError::of(Kind::CommitmentMismatch));
   }

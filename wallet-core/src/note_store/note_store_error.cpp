@@ -58,6 +58,8 @@ std::string render(const NoteStoreError& error) {
       return "encrypted wallet note store padding is invalid";
     case Kind::DuplicateOutput:
       return "wallet note store contains a duplicate output";
+    case Kind::HashUnavailable:
+      return "wallet note commitment hash is unavailable";
   }
   return "invalid encrypted wallet note record";
 }

@@ -91,7 +91,7 @@ TEST_F(AddressRecordTest, LayoutOfADerivedRecord) {
   EXPECT_EQ(Bytes(signing.begin(), signing.end()), expected_signing);
 
   // The identity's address and tag are those of the record's network and key.
-  EXPECT_EQ(identity_address_and_tag(record->network, record->public_key), short_address_of(*primary_));
+  EXPECT_EQ(identity_address_and_tag(record->network, record->public_key).value(), short_address_of(*primary_));
 }
 
 TEST_F(AddressRecordTest, ShortAddressOfAnIdentityParsesToItsAddressAndTag) {
@@ -121,7 +121,7 @@ TEST_F(AddressRecordTest, VerificationTable) {
   auto public_key_edited_address = [&] {
     auto record = parse_address_record(bytes_of(*primary_));
     record->public_key[5] ^= 0x01;
-    return identity_address_and_tag(mainnet, record->public_key);
+    return identity_address_and_tag(mainnet, record->public_key).value();
   }();
 
   struct Case {
@@ -204,13 +204,13 @@ TEST_F(AddressRecordTest, ShortAddressMatchesOnlyItsOwnRecord) {
   const auto primary = parse_address_record(bytes_of(*primary_));
   const auto other = parse_address_record(bytes_of(*other_network_));
   ASSERT_TRUE(primary && other);
-  EXPECT_TRUE(short_address_matches(short_address_of(*primary_), *primary));
-  EXPECT_FALSE(short_address_matches(short_address_of(*subaddress_), *primary));
+  EXPECT_TRUE(short_address_matches(short_address_of(*primary_), *primary).value());
+  EXPECT_FALSE(short_address_matches(short_address_of(*subaddress_), *primary).value());
   // The other network's tag never matches, even with the right identity address.
   ShortAddress foreign_tag = short_address_of(*primary_);
   foreign_tag.tag = other_network_->tag;
-  EXPECT_FALSE(short_address_matches(foreign_tag, *primary));
-  EXPECT_FALSE(short_address_matches(short_address_of(*primary_), *other));
+  EXPECT_FALSE(short_address_matches(foreign_tag, *primary).value());
+  EXPECT_FALSE(short_address_matches(short_address_of(*primary_), *other).value());
 }
 
 }  // namespace

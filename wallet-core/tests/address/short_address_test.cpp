@@ -50,24 +50,24 @@ TEST(IdentityAddressAndTag, HashesOfNetworkAndPublicKey) {
   const auto key = sample_public_key();
   std::vector<std::uint8_t> message(network.bytes.begin(), network.bytes.end());
   message.insert(message.end(), key.begin(), key.end());
-  const DomainDigest address = domain_hash(as_bytes(labels::kIdentityAddress), {}, message);
-  const DomainDigest tag = domain_hash(as_bytes(labels::kNetworkTag), {}, network.bytes);
+  const DomainDigest address = domain_hash(as_bytes(labels::kIdentityAddress), {}, message).value();
+  const DomainDigest tag = domain_hash(as_bytes(labels::kNetworkTag), {}, network.bytes).value();
 
-  const ShortAddress result = identity_address_and_tag(network, key);
+  const ShortAddress result = identity_address_and_tag(network, key).value();
   EXPECT_EQ(test::to_hex(result.address.bytes), test::to_hex(address));
   EXPECT_EQ(test::to_hex(result.tag.bytes), test::to_hex(tag).substr(0, 8));
 }
 
 TEST(IdentityAddressAndTag, AnotherNetworkChangesBoth) {
   const auto key = sample_public_key();
-  const ShortAddress mainnet = identity_address_and_tag(NetworkProfileId::mainnet(), key);
-  const ShortAddress other = identity_address_and_tag(other_network(), key);
+  const ShortAddress mainnet = identity_address_and_tag(NetworkProfileId::mainnet(), key).value();
+  const ShortAddress other = identity_address_and_tag(other_network(), key).value();
   EXPECT_NE(mainnet.address, other.address);
   EXPECT_NE(mainnet.tag, other.tag);
 }
 
 TEST(ShortAddressText, LayoutIsPrefixThenTagAddressAndChecksum) {
-  const ShortAddress short_address = identity_address_and_tag(NetworkProfileId::mainnet(), sample_public_key());
+  const ShortAddress short_address = identity_address_and_tag(NetworkProfileId::mainnet(), sample_public_key()).value();
   const std::string text = encode(short_address);
   ASSERT_EQ(text.size(), 80u);
   EXPECT_EQ(text.substr(0, 5), "tsl2:");
@@ -76,13 +76,13 @@ TEST(ShortAddressText, LayoutIsPrefixThenTagAddressAndChecksum) {
   const ByteView bytes(payload);
   EXPECT_EQ(test::to_hex(bytes.first(4)), test::to_hex(short_address.tag.bytes));
   EXPECT_EQ(test::to_hex(bytes.subspan(4, 48)), test::to_hex(short_address.address.bytes));
-  const DomainDigest checksum = domain_hash(as_bytes(labels::kAddressChecksum), {}, bytes.first(52));
+  const DomainDigest checksum = domain_hash(as_bytes(labels::kAddressChecksum), {}, bytes.first(52)).value();
   EXPECT_EQ(test::to_hex(bytes.subspan(52)), test::to_hex(checksum).substr(0, 8));
 }
 
 TEST(ShortAddressText, RoundTrip) {
   for (const auto& network : {NetworkProfileId::mainnet(), other_network()}) {
-    const ShortAddress short_address = identity_address_and_tag(network, sample_public_key());
+    const ShortAddress short_address = identity_address_and_tag(network, sample_public_key()).value();
     const auto parsed = parse_short_address(encode(short_address));
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(*parsed, short_address);
@@ -90,7 +90,7 @@ TEST(ShortAddressText, RoundTrip) {
 }
 
 TEST(ShortAddressText, RejectedTexts) {
-  const std::string valid = encode(identity_address_and_tag(NetworkProfileId::mainnet(), sample_public_key()));
+  const std::string valid = encode(identity_address_and_tag(NetworkProfileId::mainnet(), sample_public_key()).value());
   ASSERT_TRUE(parse_short_address(valid).has_value());
 
   auto with_char = [&valid](std::size_t position, char character) {
@@ -140,7 +140,7 @@ TEST(ShortAddressText, RejectedTexts) {
 }
 
 TEST(ShortAddressText, SpareBitIsReportedAsEncodingEvenWithAWrongChecksum) {
-  auto payload = payload_of(encode(identity_address_and_tag(NetworkProfileId::mainnet(), sample_public_key())));
+  auto payload = payload_of(encode(identity_address_and_tag(NetworkProfileId::mainnet(), sample_public_key()).value()));
   payload[3] ^= 0x40;
   std::string text = text_of(payload);
   text[79] = static_cast<char>(text[79] + 1);

@@ -38,7 +38,7 @@ PrivateNote make_note(const NetworkProfileId& network, std::uint32_t serial,
   store_be32(note.spend_secret.data() + 28, serial);
   note.carried_value = 0xfeed'0000'0000'0000ULL + serial;
   note.leaf_position = leaf_position;
-  note.commitment = note_commitment(network, note.amount, note.blinding_factor, note.spend_secret);
+  note.commitment = note_commitment(network, note.amount, note.blinding_factor, note.spend_secret).value();
   return note;
 }
 

@@ -98,7 +98,7 @@ TEST(OpenNoteStore, PlaintextChecksInOrder) {
   PrivateNote same_id_other_index = note(1);
   same_id_other_index.output_index += 1;
   same_id_other_index.commitment = note_commitment(
-      kMainnet, same_id_other_index.amount, same_id_other_index.blinding_factor, same_id_other_index.spend_secret);
+      kMainnet, same_id_other_index.amount, same_id_other_index.blinding_factor, same_id_other_index.spend_secret).value();
   PrivateNote foreign_note = make_note(test::other_network(), 5);
   PrivateNote wrong_commitment = note(6);
   wrong_commitment.commitment = note(7).commitment;

@@ -18,6 +18,12 @@ namespace {
 constexpr std::string_view kWrongRecordSizeText = "файл адресной записи имеет неверный размер";
 constexpr std::string_view kBadShortAddressText = "короткий адрес повреждён или имеет неверный формат";
 
+// A hash the library could not compute says nothing about the address or the
+// record; every other failure gets the job's own text.
+std::string address_failure_text(const AddressError& error, std::string_view otherwise) {
+  return std::string(error.kind == AddressError::Kind::HashUnavailable ? kHashUnavailableText : otherwise);
+}
+
 // Up to limit + 1 bytes of an open file, so a file that grew shows as too long.
 Expected<std::vector<std::uint8_t>, platform::IoError> read_at_most(platform::File& file,
                                                                     std::vector<std::uint8_t> buffer,
@@ -39,12 +45,13 @@ Expected<std::vector<std::uint8_t>, platform::IoError> read_at_most(platform::Fi
 JobOutcome<void> save_receive_address_record_blocking(AddressRecordExport request) {
   if (request.record.size() != kAddressRecordBytes) return fail(std::string(kWrongRecordSizeText));
   const auto address = parse_short_address(request.address);
-  if (!address) return fail(std::string(kBadShortAddressText));
+  if (!address) return fail(address_failure_text(address.error(), kBadShortAddressText));
   const auto window = current_address_record_window();
   if (!window) return fail(window.error());
   const NetworkProfileId network = NetworkProfileId::mainnet();
-  if (!verify_address_record(request.record, *address, network, window->low, window->high, std::nullopt)) {
-    return fail(std::string("подпись, сеть или срок действия записи не прошли проверку"));
+  if (auto verified = verify_address_record(request.record, *address, network, window->low, window->high, std::nullopt);
+      !verified) {
+    return fail(address_failure_text(verified.error(), "подпись, сеть или срок действия записи не прошли проверку"));
   }
 
   // Written to a temporary file, flushed, then moved under the name without
@@ -64,7 +71,7 @@ JobOutcome<void> save_receive_address_record_blocking(AddressRecordExport reques
 JobOutcome<VerifiedAddressRecord> verify_recipient_address_record_blocking(std::string address,
                                                                            std::string record_path) {
   const auto short_address = parse_short_address(address);
-  if (!short_address) return fail(std::string(kBadShortAddressText));
+  if (!short_address) return fail(address_failure_text(short_address.error(), kBadShortAddressText));
 
   const std::filesystem::path path = record_path;
   auto file = platform::File::open_for_reading(path);
@@ -90,7 +97,9 @@ JobOutcome<VerifiedAddressRecord> verify_recipient_address_record_blocking(std::
   if (!window) return fail(window.error());
   const NetworkProfileId network = NetworkProfileId::mainnet();
   const auto record = verify_address_record(*bytes, *short_address, network, window->low, window->high, std::nullopt);
-  if (!record) return fail(std::string("подпись, сеть, срок или привязка записи к адресу не прошли проверку"));
+  if (!record) {
+    return fail(address_failure_text(record.error(), "подпись, сеть, срок или привязка записи к адресу не прошли проверку"));
+  }
   return VerifiedAddressRecord{record->sequence, record->expiry, static_cast<std::uint16_t>(kNetworkProfileVersion)};
 }
 

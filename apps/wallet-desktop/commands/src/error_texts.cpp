@@ -14,6 +14,13 @@ std::string code_text(const platform::IoError& error) {
 
 std::string path_text(const std::filesystem::path& path) { return platform::path_display_text(path); }
 
+bool is_hash_failure(const WalletCoreError& error) {
+  constexpr auto kHashUnavailable = NoteStoreError::Kind::HashUnavailable;
+  if (error.kind == WalletCoreError::Kind::NoteStore) return error.note_store.kind == kHashUnavailable;
+  return error.kind == WalletCoreError::Kind::Backup && error.backup.kind == BackupError::Kind::NoteStore &&
+         error.backup.note_store.kind == kHashUnavailable;
+}
+
 }  // namespace
 
 std::string describe_write_error(const std::filesystem::path& path, const platform::IoError& error,
@@ -70,6 +77,7 @@ std::string describe_wallet_open_error(WalletCoreError error) {
     return "Резервная копия подлинная, но относится к другому сетевому профилю. Она не открыта и не изменена; "
            "сохраните исходный файл до появления процедуры миграции.";
   }
+  if (is_hash_failure(error)) return std::string(kHashUnavailableText);
   return "неверный пароль или повреждённый файл кошелька";
 }
 

@@ -68,6 +68,9 @@ TEST(DescribeWalletOpenError, InOrder) {
   wrong_network.kind = NoteStoreError::Kind::WrongNetwork;
   NoteStoreError damaged{};
   damaged.kind = NoteStoreError::Kind::CommitmentMismatch;
+  NoteStoreError unhashed{};
+  unhashed.kind = NoteStoreError::Kind::HashUnavailable;
+  const std::string hash_text = std::string(kHashUnavailableText);
   const std::string generic = "неверный пароль или повреждённый файл кошелька";
   const struct {
     WalletCoreError error;
@@ -91,6 +94,9 @@ TEST(DescribeWalletOpenError, InOrder) {
       {WalletCoreError::of_backup(BackupError::of_note_store(damaged)), generic},
       {WalletCoreError::of_backup(BackupError::of(BackupError::Kind::AuthenticationFailed)), generic},
       {WalletCoreError::of_note_store(wrong_network), generic},
+      // The library could not hash: not the user's password, not the file.
+      {WalletCoreError::of_backup(BackupError::of_note_store(unhashed)), hash_text},
+      {WalletCoreError::of_note_store(unhashed), hash_text},
       {WalletCoreError::of_portable_vault({SeedVaultError::Kind::WrongPasswordOrCorrupt}), generic},
       {WalletCoreError::of_portable_vault({SeedVaultError::Kind::InvalidLength, 83, 82}), generic},
       {WalletCoreError::of_io("/w/a.tslw", WalletIoContext::ReadEncryptedWalletFile,

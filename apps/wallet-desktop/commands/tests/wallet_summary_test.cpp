@@ -25,7 +25,7 @@ PrivateNote note_of(uint128 amount, std::uint8_t tag) {
   note.amount = amount;
   note.blinding_factor.fill(static_cast<std::uint8_t>(tag + 1));
   note.spend_secret.fill(static_cast<std::uint8_t>(tag + 2));
-  note.commitment = note_commitment(note.network, amount, note.blinding_factor, note.spend_secret);
+  note.commitment = note_commitment(note.network, amount, note.blinding_factor, note.spend_secret).value();
   return note;
 }
 

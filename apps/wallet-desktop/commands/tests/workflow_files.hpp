@@ -64,7 +64,7 @@ inline PrivateNote make_note(std::uint32_t serial) {
   store_be32(note.blinding_factor.data(), serial + 1);
   note.spend_secret.fill(0x47);
   store_be32(note.spend_secret.data(), serial + 1);
-  note.commitment = note_commitment(kMainnet, note.amount, note.blinding_factor, note.spend_secret);
+  note.commitment = note_commitment(kMainnet, note.amount, note.blinding_factor, note.spend_secret).value();
   return note;
 }
 

@@ -23,6 +23,7 @@ struct AddressError {
     ExpiryTooFar,
     InvalidSignature,
     AllocationFailed,
+    HashUnavailable,  // a domain hash could not be computed (libcrypto failed)
   };
 
   Kind kind{};

@@ -65,11 +65,14 @@ struct ReceiveIdentity {
 // Checks the length (8841), the magic and the version, then copies the fields.
 [[nodiscard]] Expected<AddressRecord, AddressError> parse_address_record(ByteView bytes);
 
-// True when the record's network and public key give exactly this tag and address.
-[[nodiscard]] bool short_address_matches(const ShortAddress& short_address, const AddressRecord& record);
+// True when the record's network and public key give exactly this tag and
+// address; HashUnavailable when a hash cannot be computed.
+[[nodiscard]] Expected<bool, AddressError> short_address_matches(const ShortAddress& short_address,
+                                                                 const AddressRecord& record) noexcept;
 
 // Checks in order: network, address, sequence newer than `known_sequence`,
-// window_low < expiry <= window_high, signature. The first failure is returned.
+// window_low < expiry <= window_high, signature. The first failure is returned
+// (HashUnavailable when the address test cannot hash).
 [[nodiscard]] Expected<AddressRecord, AddressError> check_address_record(AddressRecord record,
                                                                          const ShortAddress& short_address,
                                                                          const NetworkProfileId& expected_network,

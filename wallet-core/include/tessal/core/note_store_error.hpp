@@ -32,6 +32,7 @@ struct NoteStoreError {
     RecordCountInvalid,
     PaddingInvalid,
     DuplicateOutput,
+    HashUnavailable,  // the commitment of a record could not be computed (libcrypto failed)
   };
 
   Kind kind{};

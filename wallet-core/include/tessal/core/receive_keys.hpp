@@ -33,6 +33,7 @@ struct ReceiveIdentityError {
     InvalidIdentityKey,       // not a usable ML-DSA-87 key, or a signature of the wrong size
     SigningFailed,
     NoteKeyDerivationFailed,  // HKDF of a note-receive key failed
+    HashUnavailable,          // the record's identity address or network tag could not be hashed
   };
 
   Kind kind{};

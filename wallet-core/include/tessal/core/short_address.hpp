@@ -47,17 +47,21 @@ struct ShortAddress {
   friend bool operator==(const ShortAddress&, const ShortAddress&) = default;
 };
 
-[[nodiscard]] NetworkTag network_tag(const NetworkProfileId& network);
-[[nodiscard]] IdentityAddress identity_address(const NetworkProfileId& network, IdentityPublicKeyView public_key);
+// Each hash fails only as HashUnavailable.
+[[nodiscard]] Expected<NetworkTag, AddressError> network_tag(const NetworkProfileId& network) noexcept;
+[[nodiscard]] Expected<IdentityAddress, AddressError> identity_address(const NetworkProfileId& network,
+                                                                       IdentityPublicKeyView public_key) noexcept;
 
 // The address and tag a record of this network and public key answers to.
-[[nodiscard]] ShortAddress identity_address_and_tag(const NetworkProfileId& network, IdentityPublicKeyView public_key);
+[[nodiscard]] Expected<ShortAddress, AddressError> identity_address_and_tag(const NetworkProfileId& network,
+                                                                            IdentityPublicKeyView public_key) noexcept;
 
-// The 80-character text.
+// The 80-character text; HashUnavailable when the checksum cannot be computed.
 [[nodiscard]] Expected<std::string, AddressError> encode_short_address(const ShortAddress& short_address);
 
 // Checks in order: text length (80), prefix, alphabet, canonical encoding
-// (zero spare bits), payload length (56), checksum. The first failure is returned.
+// (zero spare bits), payload length (56), checksum. The first failure is
+// returned; HashUnavailable when the checksum cannot be computed.
 [[nodiscard]] Expected<ShortAddress, AddressError> parse_short_address(std::string_view text);
 
 }  // namespace tessal

@@ -1,4 +1,5 @@
-// Test seam of the platform layer: lets a test make chosen OS calls fail.
+// Test seam of the platform layer: lets a test make chosen OS calls (and the
+// libcrypto digest behind the domain hash) fail.
 // The product never installs a plan; every call then goes to the OS.
 #pragma once
 
@@ -23,6 +24,8 @@ enum class PlatformCall : std::uint8_t {
   Canonicalize,
   Exists,
   Size,
+  DigestFetch,  // libcrypto's SHA3-384 lookup (the error code is not used)
+  Digest,       // one domain hash (the error code is not used)
 };
 
 // Asked by each platform function before it calls the OS: an error code

@@ -1,7 +1,11 @@
 #include "tessal/platform/fault_injection.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
+
+#include "platform/random_script.hpp"
 
 namespace tessal::platform {
 namespace {
@@ -13,6 +17,14 @@ struct FaultPlan {
   int count = 0;
   int seen = 0;
 };
+
+struct RandomScript {
+  bool active = false;
+  std::vector<std::uint8_t> bytes;
+  std::size_t next = 0;
+};
+
+thread_local RandomScript random_script;
 
 std::atomic<bool> plan_active{false};
 std::mutex plan_mutex;
@@ -44,6 +56,25 @@ ScopedFault::~ScopedFault() {
 int ScopedFault::calls_seen() const {
   std::lock_guard lock(plan_mutex);
   return plan.seen;
+}
+
+ScopedRandomScript::ScopedRandomScript(std::vector<std::uint8_t> bytes) {
+  random_script = RandomScript{true, std::move(bytes), 0};
+}
+
+ScopedRandomScript::~ScopedRandomScript() { random_script = RandomScript{}; }
+
+std::size_t ScopedRandomScript::remaining() const noexcept {
+  return random_script.bytes.size() - random_script.next;
+}
+
+ScriptedDraw draw_from_script(std::span<std::uint8_t> out) noexcept {
+  if (!random_script.active) return ScriptedDraw::NoScript;
+  if (random_script.bytes.size() - random_script.next < out.size()) return ScriptedDraw::Exhausted;
+  const auto start = random_script.bytes.begin() + static_cast<std::ptrdiff_t>(random_script.next);
+  std::copy(start, start + static_cast<std::ptrdiff_t>(out.size()), out.begin());
+  random_script.next += out.size();
+  return ScriptedDraw::Filled;
 }
 
 }  // namespace tessal::platform

@@ -4,11 +4,16 @@
 
 #include "tessal/platform/fault_injection.hpp"
 #include "tessal/platform/os_random.hpp"
+#include "platform/random_script.hpp"
 
 namespace tessal::platform {
 
 Expected<void, RandomError> fill_os_random(std::span<std::uint8_t> out) noexcept {
   if (injected_failure(PlatformCall::Random)) return fail(RandomError::Unavailable);
+  if (const ScriptedDraw scripted = draw_from_script(out); scripted != ScriptedDraw::NoScript) {
+    if (scripted == ScriptedDraw::Exhausted) return fail(RandomError::Unavailable);
+    return {};
+  }
   std::size_t filled = 0;
   while (filled < out.size()) {
     const ssize_t got = getrandom(out.data() + filled, out.size() - filled, 0);

@@ -8,6 +8,7 @@
 #include "platform/process_prng.hpp"
 #include "tessal/platform/fault_injection.hpp"
 #include "tessal/platform/os_random.hpp"
+#include "platform/random_script.hpp"
 
 namespace tessal::platform {
 namespace {
@@ -42,6 +43,10 @@ RandomFill set_random_fill_for_tests(RandomFill fill) noexcept { return test_fil
 
 Expected<void, RandomError> fill_os_random(std::span<std::uint8_t> out) noexcept {
   if (injected_failure(PlatformCall::Random)) return fail(RandomError::Unavailable);
+  if (const ScriptedDraw scripted = draw_from_script(out); scripted != ScriptedDraw::NoScript) {
+    if (scripted == ScriptedDraw::Exhausted) return fail(RandomError::Unavailable);
+    return {};
+  }
   // One request for the whole buffer.
   if (const windows::RandomFill fill = test_fill.load()) {
     if (fill(out.data(), out.size()) == 0) return fail(RandomError::Unavailable);

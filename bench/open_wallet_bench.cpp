@@ -3,7 +3,8 @@
 // address) beside one bare libargon2 run at the wallet's cost. The job should
 // cost little more than its one Argon2id derivation; OpenOverArgon2id runs the
 // two interleaved and reports the ratio of their medians as "ratio", and the
-// median of the pairwise differences as "extra_ms" (steadier under load).
+// median of the pairwise differences as "extra_ms", and the ratio of their
+// median process CPU times as "cpu_ratio" (both steadier on a loaded machine).
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -118,6 +120,16 @@ double milliseconds_of(const Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// CPU time of the whole process (every thread, user and system) in ms: it
+// counts Argon2id's worker threads too and hardly moves with the load of
+// other programs on the machine, unlike the wall time.
+double process_cpu_ms() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void BareArgon2id(benchmark::State& state) {
   for (auto _ : state) {
     if (!run_bare_argon2id()) {
@@ -152,18 +164,24 @@ void OpenOverArgon2id(benchmark::State& state) {
   std::vector<double> bare_ms;
   std::vector<double> open_ms;
   std::vector<double> extra_ms;
+  std::vector<double> bare_cpu_ms;
+  std::vector<double> open_cpu_ms;
   for (auto _ : state) {
     const auto bare_start = Clock::now();
+    const double bare_cpu_start = process_cpu_ms();
     if (!run_bare_argon2id()) {
       state.SkipWithError("Argon2id failed");
       break;
     }
+    bare_cpu_ms.push_back(process_cpu_ms() - bare_cpu_start);
     bare_ms.push_back(milliseconds_of(bare_start));
     const auto open_start = Clock::now();
+    const double open_cpu_start = process_cpu_ms();
     if (!run_open_job(gate)) {
       state.SkipWithError("the open job failed");
       break;
     }
+    open_cpu_ms.push_back(process_cpu_ms() - open_cpu_start);
     open_ms.push_back(milliseconds_of(open_start));
     extra_ms.push_back(open_ms.back() - bare_ms.back());
     state.SetIterationTime(open_ms.back() / 1000.0);
@@ -175,11 +193,35 @@ void OpenOverArgon2id(benchmark::State& state) {
   state.counters["open_ms"] = open;
   state.counters["ratio"] = open / bare;
   state.counters["extra_ms"] = median(extra_ms);
+  state.counters["cpu_ratio"] = median(open_cpu_ms) / median(bare_cpu_ms);
+}
+
+// The two whole-file reads of the job (wallet file, then note store) at the
+// limits it reads them with: the part of the job besides Argon2id that grew
+// with the limit rather than with the files.
+void ReadWalletAndNoteStore(benchmark::State& state) {
+  if (!wallet_on_disk().ready()) {
+    state.SkipWithError("the wallet file could not be made");
+    return;
+  }
+  const std::filesystem::path wallet = wallet_on_disk().path();
+  const std::filesystem::path store = tessal::note_store_path(wallet);
+  for (auto _ : state) {
+    auto wallet_bytes = read_file_limited(wallet, kBackupBundleReadLimit);
+    auto store_bytes = read_file_limited(store, kNoteStoreReadLimit);
+    if (!wallet_bytes || !store_bytes) {
+      state.SkipWithError("a read failed");
+      break;
+    }
+    benchmark::DoNotOptimize(wallet_bytes->data());
+    benchmark::DoNotOptimize(store_bytes->data());
+  }
 }
 
 // Wall time: Argon2id works on four threads.
 BENCHMARK(BareArgon2id)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(OpenWalletJob)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(ReadWalletAndNoteStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenOverArgon2id)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
 }  // namespace

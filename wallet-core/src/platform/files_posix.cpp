@@ -102,6 +102,14 @@ Expected<void, IoError> File::write_all(ByteView bytes) {
   return {};
 }
 
+Expected<std::uint64_t, IoError> File::size() {
+  struct stat status {};
+  if (guarded(PlatformCall::Size, [&] { return ::fstat(to_descriptor(handle_), &status); }) != 0) {
+    return fail(last_error());
+  }
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 Expected<void, IoError> File::sync() {
   // fsync is not repeated on EINTR: after a failed flush the state of the
   // written pages is unknown, so the caller must give the write up.

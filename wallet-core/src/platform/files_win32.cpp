@@ -102,6 +102,13 @@ Expected<void, IoError> File::write_all(ByteView bytes) {
   return {};
 }
 
+Expected<std::uint64_t, IoError> File::size() {
+  if (const auto injected = injected_failure(PlatformCall::Size)) return fail(injected_error(*injected));
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(to_handle(handle_), &size)) return fail(last_error());
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 Expected<void, IoError> File::sync() {
   if (const auto injected = injected_failure(PlatformCall::Flush)) return fail(injected_error(*injected));
   if (!::FlushFileBuffers(to_handle(handle_))) return fail(last_error());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tessal::platform {
@@ -22,6 +23,7 @@ enum class PlatformCall : std::uint8_t {
   Link,
   Canonicalize,
   Exists,
+  Size,
 };
 
 // Asked by each platform function before it calls the OS: an error code
@@ -36,6 +38,20 @@ class ScopedFault {
   ~ScopedFault();
   ScopedFault(const ScopedFault&) = delete;
   ScopedFault& operator=(const ScopedFault&) = delete;
+
+  // How many calls of the planned kind were seen so far.
+  [[nodiscard]] int calls_seen() const;
+};
+
+// While alive, runs `action` just before the `skip`-th call of `call` (counting
+// from 0) goes to the OS, once; the call itself then goes ahead. It shares the
+// one plan with ScopedFault, so a test can change the disk between two steps.
+class ScopedCallAction {
+ public:
+  ScopedCallAction(PlatformCall call, std::function<void()> action, int skip = 0);
+  ~ScopedCallAction();
+  ScopedCallAction(const ScopedCallAction&) = delete;
+  ScopedCallAction& operator=(const ScopedCallAction&) = delete;
 
   // How many calls of the planned kind were seen so far.
   [[nodiscard]] int calls_seen() const;

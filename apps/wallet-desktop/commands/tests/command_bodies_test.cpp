@@ -357,5 +357,22 @@ TEST_F(CommandBodies, DefaultPathFailureIsRepliedAndNoJobStarts) {
   EXPECT_TRUE(take_notes().empty());
 }
 
+TEST_F(CommandBodies, NoDataFolderIsRepliedAndNoJobStarts) {
+  // Neither an absolute XDG_DATA_HOME nor an absolute HOME: no data folder.
+  runner_test::ScratchDataHome home;
+  ::setenv("XDG_DATA_HOME", "relative/data", 1);
+  std::optional<std::string> previous_home;
+  if (const char* value = ::getenv("HOME")) previous_home = value;
+  ::unsetenv("HOME");
+  for (const std::string command : {"wallet_default_path", "wallet_archive_default_wallet"}) {
+    const auto reply = run_one(command, json::object());
+    EXPECT_FALSE(reply.ok) << command;
+    EXPECT_EQ(reply.payload, "не удалось определить каталог данных приложения") << command;
+  }
+  if (previous_home) ::setenv("HOME", previous_home->c_str(), 1);
+  EXPECT_TRUE(take_notes().empty());
+  EXPECT_FALSE(std::filesystem::exists("relative"));
+}
+
 }  // namespace
 }  // namespace tessal::commands

@@ -46,6 +46,7 @@ class ScopedFault {
 // While alive, runs `action` just before the `skip`-th call of `call` (counting
 // from 0) goes to the OS, once; the call itself then goes ahead. It shares the
 // one plan with ScopedFault, so a test can change the disk between two steps.
+// The action runs on the calling thread and must not throw.
 class ScopedCallAction {
  public:
   ScopedCallAction(PlatformCall call, std::function<void()> action, int skip = 0);

@@ -1,13 +1,10 @@
 // The test variant of the program: the same start, with hooks a test sets
-// through the environment. Never shipped.
+// through the environment (more in program_variant_test.cpp). Never shipped.
 //   TESSAL_TEST_DROP_MAIN_WINDOW=1   the configuration loses its window "main"
-//   TESSAL_TEST_FATAL_RECORD=<file>  fatal boxes close themselves; their text goes to <file>
 //   TESSAL_TEST_PROBE=<file.js>      once the page has loaded, this async function body runs
 //                                    in it; its result goes to TESSAL_TEST_REPORT as JSON
 //   TESSAL_TEST_SCREENSHOT=<file>    then a PNG of the window
 //   TESSAL_TEST_CLOSE=1              then the window closes
-//   TESSAL_TEST_AUTOMATION=1         a WebDriver client (WebKitWebDriver) may drive the window's
-//                                    web view; its "close window" closes the program's window
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app_main.hpp"
-#include "fatal_error_box.hpp"
 #include "gtk_engine.hpp"
 
 namespace {
@@ -84,13 +80,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                                                  nullptr, nullptr, nullptr, probe_finished, probe);
 }
 
-// The page's close request, which only an automation session can make here,
-// closes the window as the title bar's close button would.
-void on_close_requested(WebKitWebView*, gpointer data) {
-  auto* probe = static_cast<Probe*>(data);
-  if (GtkWindow* window = gtk::window_of(probe->app->engine(), "main")) gtk_window_close(window);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,18 +88,12 @@ int main(int argc, char** argv) {
   if (environment("TESSAL_TEST_DROP_MAIN_WINDOW") == "1") {
     options.adjust_context = [](AppContext& context) { context.configuration.windows.clear(); };
   }
-  if (const std::string record = environment("TESSAL_TEST_FATAL_RECORD"); !record.empty()) {
-    set_fatal_box_test_hooks(FatalBoxTestHooks{std::chrono::milliseconds(300), record});
-  }
-  options.allow_automation = environment("TESSAL_TEST_AUTOMATION") == "1";
-  options.after_setup = [allow_automation = options.allow_automation](ShellApp& app) {
+  options.after_setup = [](ShellApp& app) {
     probe.app = &app;
     WebKitWebView* view = gtk::web_view_of(app.engine(), "main");
-    if (!view) return;
-    if (!environment("TESSAL_TEST_PROBE").empty()) {
+    if (view && !environment("TESSAL_TEST_PROBE").empty()) {
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &probe);
     }
-    if (allow_automation) g_signal_connect(view, "close", G_CALLBACK(on_close_requested), &probe);
   };
   return run_program(argc, argv, options);
 }

@@ -5,14 +5,25 @@
 //                                    in it; its result goes to TESSAL_TEST_REPORT as JSON
 //   TESSAL_TEST_SCREENSHOT=<file>    then a PNG of the window
 //   TESSAL_TEST_CLOSE=1              then the window closes
+//   TESSAL_TEST_HIDE_WINDOW=1        the window is hidden as soon as it is built
+//   TESSAL_TEST_PANIC_WHILE_CLOSING=1
+//                                    a command job panics; while its fatal box waits for the
+//                                    main loop, the window is destroyed and the loop ends
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app_main.hpp"
 #include "gtk_engine.hpp"
+#include "tessal/commands/task_runtime.hpp"
+#include "tessal/system/fault.hpp"
 
 namespace {
 
@@ -80,6 +91,38 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                                                  nullptr, nullptr, nullptr, probe_finished, probe);
 }
 
+// The job's thread runs the panic hook, which writes its diagnostics file and
+// queues the fatal box for the main thread; the main thread is held here
+// meanwhile, then destroys the window, which ends the loop before the box's
+// turn comes.
+void panic_in_a_job_while_closing(ShellApp& app) {
+  struct Started {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+  };
+  auto started = std::make_shared<Started>();
+  tessal::commands::TaskRuntime& runtime = tessal::commands::global_task_runtime();
+  runtime.spawn([](tessal::commands::TaskRuntime& tasks, std::shared_ptr<Started> signal) -> asio::awaitable<void> {
+    auto job = [signal] {
+      {
+        std::lock_guard lock(signal->mutex);
+        signal->started = true;
+      }
+      signal->changed.notify_all();
+      tessal::system::panic("a command job panicked while the window closed");
+      return 0;
+    };
+    (void)co_await tasks.run_blocking(std::move(job));  // a named job: no temporary inside co_await
+  }(runtime, started));
+  {
+    std::unique_lock lock(started->mutex);
+    started->changed.wait_for(lock, std::chrono::seconds(30), [&] { return started->started; });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (GtkWindow* window = gtk::window_of(app.engine(), "main")) gtk_widget_destroy(GTK_WIDGET(window));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +137,9 @@ int main(int argc, char** argv) {
     if (view && !environment("TESSAL_TEST_PROBE").empty()) {
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &probe);
     }
+    GtkWindow* window = gtk::window_of(app.engine(), "main");
+    if (window && environment("TESSAL_TEST_HIDE_WINDOW") == "1") gtk_widget_hide(GTK_WIDGET(window));
+    if (environment("TESSAL_TEST_PANIC_WHILE_CLOSING") == "1") panic_in_a_job_while_closing(app);
   };
   return run_program(argc, argv, options);
 }

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "program_harness.hpp"
@@ -167,6 +169,65 @@ TEST_F(ProgramTest, AMissingMainWindowEndsWith101AndADiagnosticsFile) {
   const std::string box = read_text(home_ / "box.txt");
   EXPECT_EQ(box.rfind("Tessal Wallet завершил работу с ошибкой.\nПричина: panic at ", 0), 0u) << box;
   EXPECT_NE(box.find("Диагностика записана сюда:\n" + files[0].native()), std::string::npos) << box;
+}
+
+TEST_F(ProgramTest, ContextThreadFailuresEndWith101) {
+  struct Case {
+    const char* fault;
+    const char* reason;      // in the diagnostics file and the box
+    const char* error_line;  // on standard error, or empty
+  };
+  const Case cases[] = {
+      {"refuse", "unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)", ""},
+      {"panic", "the test asked the context to fail",
+       "tessal-wallet: the generated application context panicked while it was created\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.fault);
+    fs::remove_all(home_ / "tmp");
+    fs::create_directories(home_ / "tmp");
+    fs::remove(home_ / "box.txt");
+    auto variables = environment();
+    variables["TESSAL_TEST_CONTEXT_THREAD"] = test.fault;
+    variables["TESSAL_TEST_FATAL_RECORD"] = (home_ / "box.txt").native();
+    Child program = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "program.log");
+    const auto exit_code = wait_for_exit(program, 60s);
+    if (!exit_code) kill_and_reap(program, SIGKILL);
+    const std::string output = read_text(home_ / "program.log");
+    EXPECT_EQ(exit_code, 101) << output;
+    if (*test.error_line) {
+      EXPECT_NE(output.find(test.error_line), std::string::npos) << output;
+    } else {
+      EXPECT_EQ(output.find("application context panicked"), std::string::npos) << output;
+    }
+    const auto files = diagnostics_files();
+    ASSERT_EQ(files.size(), 1u) << output;
+    EXPECT_NE(read_text(files[0]).find(test.reason), std::string::npos) << read_text(files[0]);
+    // One box, shown on the main thread whichever thread failed, then dismissed.
+    const std::string box = read_text(home_ / "box.txt");
+    EXPECT_EQ(std::count(box.begin(), box.end(), '\f'), 1) << box;
+    EXPECT_EQ(box.rfind("Tessal Wallet завершил работу с ошибкой.\nПричина: panic at ", 0), 0u) << box;
+    EXPECT_NE(box.find(test.reason), std::string::npos) << box;
+    EXPECT_NE(box.find("Диагностика записана сюда:\n" + files[0].native()), std::string::npos) << box;
+  }
+}
+
+// The fatal box of a job waits for the main loop; when the loop ends first,
+// the wait ends too: the text goes to standard error and the process exits
+// (the job's thread is joined at exit).
+TEST_F(ProgramTest, AJobPanickingWhileTheWindowClosesLetsTheProcessEnd) {
+  auto variables = environment();
+  variables["TESSAL_TEST_PANIC_WHILE_CLOSING"] = "1";
+  Child program = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "program.log");
+  const auto exit_code = wait_for_exit(program, 60s);
+  if (!exit_code) kill_and_reap(program, SIGKILL);
+  const std::string output = read_text(home_ / "program.log");
+  ASSERT_EQ(exit_code, 0) << output;
+  EXPECT_NE(output.find("Tessal Wallet: Tessal Wallet завершил работу с ошибкой.\nПричина: panic at "),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("a command job panicked while the window closed"), std::string::npos) << output;
+  EXPECT_EQ(diagnostics_files().size(), 1u);
 }
 
 TEST_F(ProgramTest, AStartWithoutADisplayFailsWithDiagnostics) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,27 @@ class ProgramTest : public ::testing::Test {
 };
 
 HeadlessSession* ProgramTest::session_ = nullptr;
+
+// The same, with a window manager on the display, so that windows can be minimised.
+class ManagedProgramTest : public ProgramTest {
+ protected:
+  static void SetUpTestSuite() { session_ = new HeadlessSession(true); }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+
+  // Waits until `check` holds for the window `id`.
+  template <class Check>
+  static bool eventually(Check check, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (check()) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+};
 
 TEST_F(ProgramTest, WindowPageBridgeAndPolicy) {
   auto variables = environment();
@@ -241,6 +263,62 @@ TEST_F(ProgramTest, AStartWithoutADisplayFailsWithDiagnostics) {
   const auto files = diagnostics_files();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(read_text(files[0]).find("Tessal Wallet failure: failed to initialize GTK"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessal::shell::testing
+
+namespace tessal::shell::testing {
+namespace {
+
+// A second start hands over to the first, which brings its window forward
+// only when it is visible and not minimised: a minimised window stays
+// minimised, a hidden one stays hidden.
+TEST_F(ManagedProgramTest, ASecondStartLeavesAMinimisedOrHiddenWindowAsItIs) {
+  struct Case {
+    const char* name;
+    bool hide;  // hidden by the program itself; otherwise minimised through the window manager
+  };
+  for (const Case& test : {Case{"minimised", false}, Case{"hidden", true}}) {
+    SCOPED_TRACE(test.name);
+    auto variables = environment();
+    if (test.hide) variables["TESSAL_TEST_HIDE_WINDOW"] = "1";
+    Child first = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "first.log");
+    std::string id;
+    ASSERT_TRUE(eventually([&] {
+      const auto ids = session_->windows_titled(kTitle);
+      if (ids.size() == 1) id = ids[0];
+      return !id.empty();
+    }, 60s)) << read_text(home_ / "first.log");
+    const auto iconic = [&] {
+      const std::string state = session_->window_properties(id, {"WM_STATE", "_NET_WM_STATE"});
+      return state.find("window state: Iconic") != std::string::npos &&
+             state.find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+    };
+    if (test.hide) {
+      ASSERT_TRUE(eventually([&] { return session_->map_state(id) == "IsUnMapped"; }));
+    } else {
+      ASSERT_TRUE(eventually([&] { return session_->map_state(id) == "IsViewable"; }));
+      ASSERT_TRUE(session_->minimise(id));
+      ASSERT_TRUE(eventually(iconic)) << session_->window_properties(id, {"WM_STATE", "_NET_WM_STATE"});
+    }
+
+    Child second = spawn({TESSAL_PROGRAM}, environment(), home_ / "second.log");
+    const auto second_exit = wait_for_exit(second, 30s);
+    if (!second_exit) kill_and_reap(second, SIGKILL);
+    EXPECT_EQ(second_exit, 0) << read_text(home_ / "second.log");
+    // The first instance takes the handed-over start on its loop: give it time
+    // to act on it, then the window must be as it was.
+    std::this_thread::sleep_for(2s);
+    if (test.hide) {
+      EXPECT_EQ(session_->map_state(id), "IsUnMapped");
+    } else {
+      EXPECT_TRUE(iconic()) << session_->window_properties(id, {"WM_STATE", "_NET_WM_STATE"});
+      EXPECT_EQ(session_->map_state(id), "IsUnMapped");
+    }
+    EXPECT_FALSE(wait_for_exit(first, 0ms)) << read_text(home_ / "first.log");
+    kill_and_reap(first, SIGTERM);
+  }
 }
 
 }  // namespace

@@ -205,7 +205,8 @@ std::vector<std::string> HeadlessSession::windows_titled(const std::string& titl
 
 std::string HeadlessSession::window_properties(const std::string& id,
                                                const std::vector<std::string>& properties) const {
-  std::vector<std::string> command = {"/usr/bin/xprop", "-display", display_, "-id", id};
+  // Whole properties: xprop cuts long ones (an icon list) short by default.
+  std::vector<std::string> command = {"/usr/bin/xprop", "-display", display_, "-len", "16000000", "-id", id};
   command.insert(command.end(), properties.begin(), properties.end());
   return run_for_output(command, {}, folder_ / "xprop.txt", std::chrono::seconds(10)).value_or("");
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -163,6 +164,30 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndACrashedFirstIsReplaced) {
   EXPECT_TRUE(session_->wait_for_window(kTitle, 60s)) << read_text(home_ / "third.log");
   EXPECT_FALSE(wait_for_exit(third, 500ms)) << "the new start must stay as the first instance";
   kill_and_reap(third, SIGTERM);
+}
+
+// The desktop matches the window to the installed desktop entry by its class
+// (StartupWMClass), and the window carries the program's icon in every size.
+TEST_F(ProgramTest, TheWindowNamesTheDesktopEntrysClassAndCarriesTheIcon) {
+  std::string window_class;
+  for (std::istringstream entry(read_text(TESSAL_DESKTOP_ENTRY)); std::getline(entry, window_class);) {
+    if (window_class.rfind("StartupWMClass=", 0) == 0) break;
+  }
+  ASSERT_EQ(window_class.rfind("StartupWMClass=", 0), 0u);
+  window_class = window_class.substr(window_class.find('=') + 1);
+
+  Child program = spawn({TESSAL_PROGRAM}, environment(), home_ / "program.log");
+  ASSERT_TRUE(session_->wait_for_window(kTitle, 60s)) << read_text(home_ / "program.log");
+  const auto ids = session_->windows_titled(kTitle);
+  ASSERT_EQ(ids.size(), 1u);
+  const std::string properties = session_->window_properties(ids[0], {"WM_CLASS", "_NET_WM_ICON"});
+  kill_and_reap(program, SIGTERM);
+  EXPECT_NE(properties.find("WM_CLASS(STRING) = \"" + window_class + "\", \"" + window_class + "\"\n"),
+            std::string::npos)
+      << properties.substr(0, 200);
+  for (const char* size : {"16 x 16", "24 x 24", "32 x 32", "48 x 48", "64 x 64", "256 x 256"}) {
+    EXPECT_NE(properties.find(std::string("Icon (") + size + "):"), std::string::npos) << size;
+  }
 }
 
 TEST_F(ProgramTest, AMissingMainWindowEndsWith101AndADiagnosticsFile) {

@@ -1,6 +1,7 @@
 // The fatal error box: a modal message naming the reason and where the
 // diagnostics went. Shown on the main loop; a worker thread waits until it
-// is dismissed. Standard error takes its place when there is no display.
+// is dismissed. Standard error takes its place when there is no display, or
+// when no main loop runs it (none yet, or it ended before the box's turn).
 #pragma once
 
 #include <string_view>

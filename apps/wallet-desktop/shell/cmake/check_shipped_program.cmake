@@ -29,8 +29,9 @@ foreach(listing "--dynamic;--undefined-only" "--demangle;--defined-only")
 endforeach()
 
 # Texts anywhere in the file: signal and property names of the automation
-# interface, the test variant's environment variables.
-file(STRINGS "${PROGRAM}" texts REGEX "automation|TESSAL_TEST_|create-web-view|test_hook")
+# interface, the test variant's environment variables, the names of its own
+# source files (in its debug information and fault locations).
+file(STRINGS "${PROGRAM}" texts REGEX "automation|TESSAL_TEST_|create-web-view|test_hook|program_variant_test|test_main\\.cpp")
 foreach(text IN LISTS texts)
   list(APPEND findings "text: ${text}")
 endforeach()

@@ -22,9 +22,7 @@ function checkView(session) {
 // card is put aside to reach the view behind it.
 async function showSend(session) {
   await session.waitForCall('local_node_status');
-  await session.page.evaluate(() => {
-    document.getElementById('setup-overlay').hidden = true;
-  });
+  await session.revealViews();
   await session.page.locator('#sidebar .nav-item[data-view="send"]').click();
 }
 
@@ -189,9 +187,7 @@ test('the send, history and mining views show their fixed texts and send nothing
   const session = await openPage(t, { bridge: table });
   await session.waitForCall('local_node_status');
   const before = session.calls.length;
-  await session.page.evaluate(() => {
-    document.getElementById('setup-overlay').hidden = true;
-  });
+  await session.revealViews();
   const cards = [];
   for (const view of ['send', 'history', 'mining']) {
     await session.page.locator(`#sidebar .nav-item[data-view="${view}"]`).click();

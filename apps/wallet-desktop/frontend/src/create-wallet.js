@@ -2,7 +2,7 @@
 // phrase once. The phrase is a separate request: its failure leaves the new
 // wallet open and says so in the settings.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { prepareDefaultWalletPath } from './default-wallet-target.js';
 import { closeDialog } from './dialogs.js';
 import { elementById } from './elements.js';
@@ -50,7 +50,7 @@ async function submitCreateForm() {
     confirmField.focus();
     return;
   }
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = passwordField.value;
   try {
     let target;
@@ -69,7 +69,7 @@ async function submitCreateForm() {
     password = '';
     passwordField.value = '';
     confirmField.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    busy.release();
   }
 }
 

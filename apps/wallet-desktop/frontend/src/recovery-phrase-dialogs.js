@@ -4,7 +4,7 @@
 // and whenever either dialog closes; a generation counter drops answers that
 // arrive for a dialog that has been closed or reopened since.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { resetBusy, takeBusy } from './busy-button.js';
 import { closeDialog, openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
@@ -61,7 +61,7 @@ export function resetRecoveryState() {
   elementById('recovery-result').hidden = true;
   elementById('recovery-saved').checked = false;
   elementById('finish-create').disabled = true;
-  setBusy(elementById('recovery-submit'), false, SUBMIT_IDLE, SUBMIT_BUSY);
+  resetBusy(elementById('recovery-submit'), SUBMIT_IDLE, SUBMIT_BUSY);
   showMessage(elementById('recovery-error'), '');
 }
 
@@ -96,7 +96,7 @@ async function submitRecoveryForm() {
   const result = elementById('recovery-result');
   const walletPath = openWalletPathForForm(errorLine, () => passwordProblem(field.value, false));
   if (walletPath === null) return;
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = field.value;
   const isCurrent = nextRecoveryGeneration();
   try {
@@ -120,7 +120,7 @@ async function submitRecoveryForm() {
     startPhraseTimer(dialog);
   } finally {
     password = '';
-    if (dialog.open && result.hidden) setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    if (dialog.open && result.hidden) busy.release();
   }
 }
 

@@ -3,7 +3,7 @@
 // address typed. Sending itself is not connected. The chosen file and the
 // typed address outlive locking and unlocking.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
 import { ADDRESS_RECORD_FILTER } from './page-constants.js';
@@ -75,14 +75,14 @@ async function verifyRecipientRecord() {
     field.focus();
     return;
   }
-  setBusy(button, true, VERIFY_IDLE, VERIFY_BUSY);
+  const busy = takeBusy(button, VERIFY_IDLE, VERIFY_BUSY);
   try {
     const answer = await invoke('verify_recipient_address_record', { address, recordPath });
     status.textContent = verifiedRecordText(answer) ?? VERIFY_FALLBACK;
   } catch (failure) {
     status.textContent = errorText(failure, VERIFY_FALLBACK);
   } finally {
-    setBusy(button, false, VERIFY_IDLE, VERIFY_BUSY);
+    busy.release();
   }
 }
 

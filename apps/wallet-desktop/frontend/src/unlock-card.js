@@ -2,7 +2,7 @@
 // another file, or forgetting the remembered one. What the card shows is
 // startup-cards.js's.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { loadDefaultWallet } from './default-wallet.js';
 import { closeDialog, openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
@@ -63,7 +63,7 @@ async function submitUnlock() {
     return;
   }
   unlockInFlight = true;
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = field.value;
   try {
     const summary = await invoke('open_wallet', { path: target, password });
@@ -76,7 +76,7 @@ async function submitUnlock() {
   } finally {
     password = '';
     field.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    busy.release();
     unlockInFlight = false;
   }
 }

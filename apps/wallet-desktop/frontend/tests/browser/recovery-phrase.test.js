@@ -216,6 +216,51 @@ for (const outcome of ['phrase', 'failure']) {
   });
 }
 
+for (const outcome of ['phrase', 'failure']) {
+  test(`a stale ${outcome} leaves the newer request's button busy; the newer answer is shown`, BROWSER_TEST, async (t) => {
+    const answers = [];
+    const { table } = walletTable({
+      wallet_recovery_phrase: () => {
+        // The first call is the new wallet's own phrase.
+        if (answers.length === 0) {
+          answers.push(null);
+          return PHRASE_24;
+        }
+        const late = deferred();
+        answers.push(late);
+        return late.promise;
+      },
+    });
+    const session = await openPage(t, { build: 'bench', bridge: table });
+    await openWalletThroughCreate(session, PASSWORD);
+    await openRecoveryDialog(session);
+    await askPhrase(session);
+    await until(() => answers.length === 2);
+    await session.page.locator('#recovery-dialog .dialog-close').click();
+    await waitForReset(session);
+    await session.click('recovery-open');
+    await askPhrase(session);
+    await until(() => answers.length === 3);
+    const waiting = { ...ASKING, password: PASSWORD, submit: { text: 'Проверяем пароль…', disabled: true } };
+    assert.deepEqual(await recoveryView(session), waiting);
+
+    if (outcome === 'phrase') answers[1].resolve(PHRASE_24);
+    else answers[1].reject('старый пароль неверен');
+    await session.settle();
+    await session.settle();
+    assert.deepEqual(await recoveryView(session), waiting);
+
+    answers[2].resolve(PHRASE_24);
+    await session.waitUntil(() => !document.getElementById('recovery-result').hidden);
+    assert.deepEqual(await recoveryView(session), {
+      ...ASKING,
+      words: PHRASE_24,
+      resultHidden: false,
+      submit: { text: 'Пароль подтверждён', disabled: true },
+    });
+  });
+}
+
 test('a phrase that arrives after its dialog closed is dropped', BROWSER_TEST, async (t) => {
   const late = deferred();
   let calls = 0;

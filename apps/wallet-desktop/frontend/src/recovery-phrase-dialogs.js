@@ -67,7 +67,7 @@ export function resetRecoveryState() {
 
 // Takes a new generation for a phrase request; `isCurrent` tells later
 // whether nothing has reset or replaced it since.
-export function nextRecoveryGeneration() {
+function nextRecoveryGeneration() {
   PageState.recoveryRequest += 1;
   const generation = PageState.recoveryRequest;
   return () => generation === PageState.recoveryRequest;

@@ -72,10 +72,20 @@ export function applyWalletSummary(summary, path) {
   loadDefaultWallet();
 }
 
+let locks = 0;
+
+// Taken while a wallet is open; tells later whether that wallet is still
+// open (no lock since).
+export function openWalletCheck() {
+  const at = locks;
+  return () => at === locks && PageState.path !== null;
+}
+
 // Closes the open wallet and brings back a card. The remembered path, the
 // node status, the active view, the footer profile and the settings status
 // line stay as they are.
 export function lockWallet() {
+  locks += 1;
   resetRecoveryState();
   for (const id of DIALOG_IDS) closeDialog(elementById(id));
   for (const id of FORMS_RESET_ON_LOCK) elementById(id).reset();

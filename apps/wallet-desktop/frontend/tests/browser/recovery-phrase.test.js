@@ -352,6 +352,52 @@ test('locking before the new wallet\'s phrase arrives keeps the phrase off the l
   assert.equal(await fieldValue(session, 'created-recovery-words'), '');
 });
 
+for (const [outcome, settings] of [
+  ['phrase', 'opened and closed'],
+  ['failure', 'opened and closed'],
+  ['phrase', 'left open'],
+]) {
+  test(`the new wallet's ${outcome} still reaches the page when the settings phrase dialog was ${settings} meanwhile`, BROWSER_TEST, async (t) => {
+    const late = deferred();
+    let calls = 0;
+    const { table } = walletTable({ wallet_recovery_phrase: () => (++calls === 1 ? late.promise : PHRASE_24) });
+    const session = await openPage(t, { build: 'bench', bridge: table });
+    await createThroughPage(session, PASSWORD);
+    await session.waitForCall('wallet_recovery_phrase');
+    await session.waitUntil(() => document.getElementById('setup-overlay').hidden);
+    await openRecoveryDialog(session);
+    if (settings === 'opened and closed') {
+      // Closed, and its close event (which resets both dialogs) delivered.
+      await session.page.evaluate(() => {
+        window.recoveryDialogClosed = false;
+        document.getElementById('recovery-dialog').addEventListener('close', () => {
+          window.recoveryDialogClosed = true;
+        });
+      });
+      await session.page.locator('#recovery-dialog .dialog-close').click();
+      await session.waitUntil(() => window.recoveryDialogClosed);
+    } else {
+      await session.page.fill('#recovery-password', 'typed meanwhile');
+    }
+
+    if (outcome === 'phrase') late.resolve(PHRASE_24);
+    else late.reject('файл занят');
+    if (outcome === 'phrase') {
+      await session.element('created-recovery-dialog').waitFor({ state: 'visible' });
+      assert.equal(await fieldValue(session, 'created-recovery-words'), PHRASE_24);
+      assert.deepEqual(await recoveryView(session), { ...ASKING, open: false });
+      // Its own timer runs.
+      await session.page.clock.runFor(90_000);
+      await session.element('created-recovery-dialog').waitFor({ state: 'hidden' });
+      assert.equal(await fieldValue(session, 'created-recovery-words'), '');
+    } else {
+      await session.waitUntil(() => !document.getElementById('wallet-status').hidden);
+      assert.equal(await session.text('wallet-status'), 'Кошелёк создан. Не удалось показать фразу сейчас: файл занят');
+    }
+    assert.equal(session.commandNames().filter((name) => name === 'wallet_recovery_phrase').length, 1);
+  });
+}
+
 test('the settings actions need an open wallet: an error toast and nothing opens', BROWSER_TEST, async (t) => {
   const { table } = walletTable();
   const session = await openPage(t, { build: 'bench', bridge: table });

@@ -50,19 +50,31 @@ function startPhraseTimer(dialog) {
   }, PHRASE_DISPLAY_MILLISECONDS);
 }
 
+// The settings dialog back to "asking"; its request loses its generation.
+function resetSettingsPhrase() {
+  PageState.recoveryRequest += 1;
+  elementById('recovery-words').value = '';
+  elementById('recovery-password').value = '';
+  elementById('recovery-result').hidden = true;
+  resetBusy(elementById('recovery-submit'), SUBMIT_IDLE, SUBMIT_BUSY);
+  showMessage(elementById('recovery-error'), '');
+}
+
 // Back to "asking" with nothing secret left in either dialog. Any phrase
 // request still under way loses its generation and is dropped on arrival.
 export function resetRecoveryState() {
-  PageState.recoveryRequest += 1;
+  resetSettingsPhrase();
   stopPhraseTimer();
-  elementById('recovery-words').value = '';
   elementById('created-recovery-words').value = '';
-  elementById('recovery-password').value = '';
-  elementById('recovery-result').hidden = true;
   elementById('recovery-saved').checked = false;
   elementById('finish-create').disabled = true;
-  resetBusy(elementById('recovery-submit'), SUBMIT_IDLE, SUBMIT_BUSY);
-  showMessage(elementById('recovery-error'), '');
+}
+
+// The settings dialog's close event comes a little after it closed; a new
+// wallet's phrase shown in between keeps its words and its timer.
+function settingsDialogClosed() {
+  if (elementById('created-recovery-dialog').open) resetSettingsPhrase();
+  else resetRecoveryState();
 }
 
 // Takes a new generation for a phrase request; `isCurrent` tells later
@@ -141,7 +153,7 @@ export function installRecoveryPhraseDialogs() {
     submitRecoveryForm();
   });
   elementById('recovery-hide').addEventListener('click', () => clearAndClose(recoveryDialog));
-  recoveryDialog.addEventListener('close', resetRecoveryState);
+  recoveryDialog.addEventListener('close', settingsDialogClosed);
 
   saved.addEventListener('change', () => {
     finish.disabled = !saved.checked;

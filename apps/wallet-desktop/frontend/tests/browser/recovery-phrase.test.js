@@ -398,6 +398,20 @@ for (const [outcome, settings] of [
   });
 }
 
+test("the settings dialog's late close event leaves a new wallet's phrase shown in between alone", BROWSER_TEST, async (t) => {
+  const { table } = walletTable();
+  const session = await openPage(t, { build: 'bench', bridge: table });
+  await createThroughPage(session, PASSWORD);
+  await session.element('created-recovery-dialog').waitFor({ state: 'visible' });
+  // The close event of a settings dialog closed just before the phrase came.
+  await session.page.evaluate(() => document.getElementById('recovery-dialog').dispatchEvent(new Event('close')));
+  assert.equal(await fieldValue(session, 'created-recovery-words'), PHRASE_24);
+  assert.notEqual(await session.page.evaluate(() => window.tessalBench.PageState.recoveryTimer), null);
+  await session.page.clock.runFor(90_000);
+  await session.element('created-recovery-dialog').waitFor({ state: 'hidden' });
+  assert.equal(await fieldValue(session, 'created-recovery-words'), '');
+});
+
 test('the settings actions need an open wallet: an error toast and nothing opens', BROWSER_TEST, async (t) => {
   const { table } = walletTable();
   const session = await openPage(t, { build: 'bench', bridge: table });

@@ -104,9 +104,9 @@ Expected<void, IoError> File::write_all(ByteView bytes) {
 
 Expected<std::uint64_t, IoError> File::size() {
   if (const auto injected = injected_failure(PlatformCall::Size)) return fail(injected_error(*injected));
-  LARGE_INTEGER length{};
-  if (!::GetFileSizeEx(to_handle(handle_), &length)) return fail(last_error());
-  return static_cast<std::uint64_t>(length.QuadPart);
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(to_handle(handle_), &size)) return fail(last_error());
+  return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 Expected<void, IoError> File::sync() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -313,6 +314,31 @@ TEST(SharedFileCases, CreateNewOpenAndExistence) {
   ASSERT_TRUE(canonical);
   EXPECT_EQ(canonical, platform::canonical_path(folder / "file"));
   EXPECT_EQ(canonical->filename(), "file");
+}
+
+TEST(SharedFileCases, SizeIsAskedThroughTheOpenFile) {
+  PortableScratch folder;
+  put_bytes(folder / "empty", {});
+  put_bytes(folder / "file", kOld);
+  auto empty = File::open_for_reading(folder / "empty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->size(), std::uint64_t{0});
+
+  auto reading = File::open_for_reading(folder / "file");
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->size(), std::uint64_t{kOld.size()});
+  {
+    // Another writer adds to the same file: the open file sees it.
+    std::ofstream more(folder / "file", std::ios::binary | std::ios::app);
+    more.write("++", 2);
+  }
+  EXPECT_EQ(reading->size(), std::uint64_t{kOld.size() + 2});
+
+  ScopedFault failing(PlatformCall::Size, kDiskFault);
+  const auto failed = reading->size();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().kind, IoErrorKind::Other);
+  EXPECT_EQ(failed.error().os_code, kDiskFault);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // window of both is [now, now + 30 days]; neither takes the wallet gate.
 #include <new>
 #include <span>
-#include <system_error>
 
 #include "tessal/commands/error_texts.hpp"
 #include "tessal/commands/jobs.hpp"
@@ -76,10 +75,10 @@ JobOutcome<VerifiedAddressRecord> verify_recipient_address_record_blocking(std::
   const std::filesystem::path path = record_path;
   auto file = platform::File::open_for_reading(path);
   if (!file) return fail(describe_write_error(path, file.error()));
-  std::error_code size_error;
-  const auto size = std::filesystem::file_size(path, size_error);
-  if (size_error) return fail(describe_write_error(path, platform::io_error_from_os_code(size_error.value())));
-  if (size != kAddressRecordBytes) return fail(std::string(kWrongRecordSizeText));
+  // The size of the file just opened, not of whatever the path names by now.
+  const auto size = file->size();
+  if (!size) return fail(describe_write_error(path, size.error()));
+  if (*size != kAddressRecordBytes) return fail(std::string(kWrongRecordSizeText));
 
   std::vector<std::uint8_t> buffer;
   try {

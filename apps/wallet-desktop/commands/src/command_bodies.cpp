@@ -127,8 +127,12 @@ struct VerifyAddressRecordCommand {
 };
 
 struct WalletFileStatusCommand {
-  // No rule: the text is the path as it is, relative or not.
-  static Text prepare(TaskCall& call) { return call.arguments().text("path"); }
+  // The text is the path as it is, relative or not; only a NUL byte is refused.
+  static Text prepare(TaskCall& call) {
+    auto path = call.arguments().text("path");
+    if (!path) return fail(std::move(path.error()));
+    return validate_status_path(std::move(*path));
+  }
   static auto run(const CommandJobs& jobs, std::string path) { return jobs.wallet_file_status(std::move(path)); }
 };
 

@@ -44,6 +44,11 @@ Expected<std::string, std::string> validate_address_record_path(std::string path
   return validate_with_extension(std::move(path), "tslr", kRecordPathRuleText, grammar);
 }
 
+Expected<std::string, std::string> validate_status_path(std::string path) {
+  if (path.find('\0') != std::string::npos) return fail(std::string(kWalletPathRuleText));
+  return path;
+}
+
 std::string note_store_path(std::string_view wallet_path) { return std::string(wallet_path) + ".notes-v1"; }
 
 Expected<DefaultWalletLocation, std::string> default_wallet_path() {

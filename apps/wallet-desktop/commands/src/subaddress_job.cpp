@@ -10,6 +10,7 @@
 #include "tessal/core/receive_identity.hpp"
 #include "tessal/core/wallet_file_ops.hpp"
 #include "tessal/platform/files.hpp"
+#include "written_in_place.hpp"
 
 namespace tessal::commands {
 namespace {
@@ -19,9 +20,11 @@ struct SubaddressSlot {
   std::uint32_t address_index = 0;
 };
 
-// Another program may have created the store since the existence test.
+// Another program may have created the store since the existence test; a
+// store written whose folder was not confirmed is in place all the same.
 Expected<void, WalletCoreError> ignore_existing_note_store(Expected<void, WalletCoreError> written) {
-  if (!written && written.error().kind == WalletCoreError::Kind::Io &&
+  if (written_in_place(written)) return {};
+  if (written.error().kind == WalletCoreError::Kind::Io &&
       written.error().io.kind == platform::IoErrorKind::AlreadyExists) {
     return {};
   }
@@ -97,7 +100,10 @@ JobOutcome<CreatedSubaddress> issue_subaddress(const WalletOpenRequest& request)
   created.account_index = slot->account_index;
   created.address_index = slot->address_index;
 
-  if (!replace_note_store_file(store_path, wallet->seed, network, store->notes(), store->range, store->cursor)) {
+  // Issued once the new store is in place, even if its folder was not
+  // confirmed: the next call must not issue this index again.
+  if (!written_in_place(
+          replace_note_store_file(store_path, wallet->seed, network, store->notes(), store->range, store->cursor))) {
     return fail(std::string("не удалось сохранить диапазон дополнительных адресов"));
   }
   return created;

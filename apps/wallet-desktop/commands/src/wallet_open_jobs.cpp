@@ -6,6 +6,7 @@
 #include "tessal/core/recovery_phrase.hpp"
 #include "tessal/core/wallet_file_ops.hpp"
 #include "tessal/platform/files.hpp"
+#include "written_in_place.hpp"
 
 namespace tessal::commands {
 namespace {
@@ -48,7 +49,9 @@ JobOutcome<WalletSummary> open_wallet_blocking(WalletOpenRequest request) {
       if (!existence) return fail(describe_write_error(store_path, existence.error()));
       if (*existence == platform::Existence::Missing) {
         auto restored = restore_note_store_from_backup(store_path, opened->seed, network, *opened->carried_note_store);
-        if (!restored && !is_already_exists(restored.error())) {
+        // Restored (its folder entry confirmed or not), or another program's
+        // store appeared meanwhile: either way a store lies beside the wallet.
+        if (!written_in_place(restored) && !is_already_exists(restored.error())) {
           return fail(std::string("резервная копия проверена, но не удалось безопасно восстановить её заметки"));
         }
       }

@@ -9,6 +9,7 @@
 #include "tessal/core/receive_identity.hpp"
 #include "tessal/core/wallet_file_ops.hpp"
 #include "tessal/platform/files.hpp"
+#include "written_in_place.hpp"
 
 namespace tessal::commands {
 namespace {
@@ -25,7 +26,8 @@ std::optional<OpenedNoteStore> obtain_note_store(const std::string& store_path, 
   if (!existence) return std::nullopt;
   if (*existence == platform::Existence::Missing) {
     auto created = create_empty_note_store_file(store_path, seed, network);
-    if (created) return OpenedNoteStore{};
+    // Created, its folder entry confirmed or not: the empty store is in place.
+    if (written_in_place(created)) return OpenedNoteStore{};
     const bool raced = created.error().kind == WalletCoreError::Kind::Io &&
                        created.error().io.kind == platform::IoErrorKind::AlreadyExists;
     if (!raced) return std::nullopt;

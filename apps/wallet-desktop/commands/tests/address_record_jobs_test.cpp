@@ -154,6 +154,8 @@ TEST_F(AddressRecordJobs, VerifyRefusalsAnswerTheirText) {
       {"beyond thirty days", too_long_.address, file_of("far.tslr", too_long_.record), {}, kVerifyRefused},
       {"read fails", fresh_.address, valid, PlatformCall::Read,
        describe_write_error(valid, platform::io_error_from_os_code(EIO))},
+      {"size fails", fresh_.address, valid, PlatformCall::Size,
+       describe_write_error(valid, platform::io_error_from_os_code(EIO))},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -163,6 +165,35 @@ TEST_F(AddressRecordJobs, VerifyRefusalsAnswerTheirText) {
     fault.reset();
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error(), row.expected);
+  }
+}
+
+TEST_F(AddressRecordJobs, VerifyMeasuresAndReadsTheFileItOpened) {
+  const std::string path = folder_.path("friend.tslr");
+  const std::string other = folder_.path("other.tslr");
+  Bytes long_record = fresh_.record;
+  long_record.push_back(0);
+  {
+    // Another file takes the name once the record is open: the answer is the
+    // opened record's.
+    write_bytes(path, fresh_.record);
+    write_bytes(other, long_record);
+    platform::ScopedCallAction replace(PlatformCall::Size, [&] { std::filesystem::rename(other, path); });
+    const auto verified = verify_recipient_address_record_blocking(fresh_.address, path);
+    EXPECT_EQ(replace.calls_seen(), 1);
+    ASSERT_TRUE(verified) << verified.error();
+    EXPECT_EQ(verified->sequence, now_);
+    EXPECT_EQ(read_bytes(path), long_record);
+  }
+  // The opened file itself shrinks or grows after its size was taken.
+  for (const std::uintmax_t changed_size : {std::uintmax_t{8000}, std::uintmax_t{8842}}) {
+    SCOPED_TRACE(changed_size);
+    write_bytes(path, fresh_.record);
+    platform::ScopedCallAction change(PlatformCall::Read, [&] { std::filesystem::resize_file(path, changed_size); });
+    const auto outcome = verify_recipient_address_record_blocking(fresh_.address, path);
+    EXPECT_GE(change.calls_seen(), 1);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(), "файл адресной записи изменился во время чтения");
   }
 }
 

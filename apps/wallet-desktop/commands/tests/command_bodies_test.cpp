@@ -242,6 +242,73 @@ TEST_F(CommandBodies, RecordBytesAndRecordPaths) {
       [this] { return take_notes(); });
 }
 
+// Every command of the table, with arguments it accepts and the keys among
+// them that name a file. A command added to the table without a row here
+// fails the first check, so its paths cannot skip the NUL test.
+struct PathRow {
+  std::string command;
+  json args;
+  std::vector<std::string> path_keys;
+  std::string refusal;  // the answer to a NUL byte in any of those keys
+};
+
+std::vector<PathRow> path_rows() {
+  const std::string wallet_rule(kWalletRule);
+  const std::string record_rule(kRecordRule);
+  return {
+      {"open_wallet", json{{"path", "/w/a.tslw"}, {"password", "p"}}, {"path"}, wallet_rule},
+      {"create_wallet", json{{"path", "/w/a.tslw"}, {"password", "p"}}, {"path"}, wallet_rule},
+      {"restore_wallet_from_recovery_phrase", json{{"path", "/w/a.tslw"}, {"phrase", "w"}, {"password", "p"}},
+       {"path"}, wallet_rule},
+      {"create_subaddress", json{{"path", "/w/a.tslw"}, {"password", "p"}}, {"path"}, wallet_rule},
+      {"wallet_recovery_phrase", json{{"path", "/w/a.tslw"}, {"password", "p"}}, {"path"}, wallet_rule},
+      {"change_wallet_password", json{{"path", "/w/a.tslw"}, {"currentPassword", "c"}, {"newPassword", "n"}},
+       {"path"}, wallet_rule},
+      {"backup_wallet_file", json{{"sourcePath", "/w/a.tslw"}, {"destinationPath", "/w/b.tslw"}, {"password", "p"}},
+       {"sourcePath", "destinationPath"}, wallet_rule},
+      {"save_receive_address_record", json{{"path", "/r/a.tslr"}, {"address", "tsl1a"}, {"record", json::array()}},
+       {"path"}, record_rule},
+      {"verify_recipient_address_record", json{{"address", "tsl1a"}, {"recordPath", "/r/a.tslr"}}, {"recordPath"},
+       record_rule},
+      {"wallet_file_status", json{{"path", "/etc/passwd"}}, {"path"}, wallet_rule},
+      {"wallet_default_path", json::object(), {}, ""},
+      {"wallet_archive_default_wallet", json::object(), {}, ""},
+      {"local_node_status", json::object(), {}, ""},
+      {"wallet_save_dialog_default_path", json{{"filename", "tessal-wallet.tslw"}}, {"filename"},
+       "недопустимое имя файла кошелька"},
+  };
+}
+
+TEST_F(CommandBodies, EveryPathArgumentRefusesANulByteBeforeAnyJob) {
+  const auto rows = path_rows();
+  std::vector<std::string> covered;
+  for (const auto& row : rows) covered.push_back(row.command);
+  EXPECT_EQ(covered, std::vector<std::string>(kCommandNames.begin(), kCommandNames.end()));
+
+  runner_test::ScratchDataHome home;  // the commands without a path may create the default folder
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.command);
+    // The arguments as they are pass the rules: the job runs (or, for the
+    // commands without one, the call succeeds).
+    const auto accepted = run_one(row.command, row.args);
+    const bool job_ran = !take_notes().empty();
+    EXPECT_TRUE(accepted.ok || job_ran) << accepted.payload;
+    for (const auto& key : row.path_keys) {
+      SCOPED_TRACE(key);
+      // The text before the NUL byte is a path the rule accepts, and so is
+      // the whole text but for the NUL: only the NUL can refuse it.
+      const std::string path = row.args.at(key).get<std::string>();
+      json args = row.args;
+      args[key] = path + std::string(1, '\0') + ".tslw";
+      if (path.ends_with(".tslr")) args[key] = path + std::string(1, '\0') + ".tslr";
+      const auto refused = run_one(row.command, args);
+      EXPECT_FALSE(refused.ok);
+      EXPECT_EQ(refused.payload, row.refusal);
+      EXPECT_TRUE(take_notes().empty()) << "a job ran";
+    }
+  }
+}
+
 TEST_F(CommandBodies, RecoveryPhraseIsRepliedAsAJsonString) {
   const auto lines = runner_test::run_raw_lines(
       request_line(1, "wallet_recovery_phrase", json{{"path", "/w/a.tslw"}, {"password", "p"}}) + "\n", services(),
@@ -288,6 +355,23 @@ TEST_F(CommandBodies, DefaultPathFailureIsRepliedAndNoJobStarts) {
         << reply.payload;
   }
   EXPECT_TRUE(take_notes().empty());
+}
+
+TEST_F(CommandBodies, NoDataFolderIsRepliedAndNoJobStarts) {
+  // Neither an absolute XDG_DATA_HOME nor an absolute HOME: no data folder.
+  runner_test::ScratchDataHome home;
+  ::setenv("XDG_DATA_HOME", "relative/data", 1);
+  std::optional<std::string> previous_home;
+  if (const char* value = ::getenv("HOME")) previous_home = value;
+  ::unsetenv("HOME");
+  for (const std::string command : {"wallet_default_path", "wallet_archive_default_wallet"}) {
+    const auto reply = run_one(command, json::object());
+    EXPECT_FALSE(reply.ok) << command;
+    EXPECT_EQ(reply.payload, "не удалось определить каталог данных приложения") << command;
+  }
+  if (previous_home) ::setenv("HOME", previous_home->c_str(), 1);
+  EXPECT_TRUE(take_notes().empty());
+  EXPECT_FALSE(std::filesystem::exists("relative"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "tessal/commands/jobs.hpp"
@@ -122,6 +124,67 @@ TEST(ChangeWalletPassword, RefusalsChangeNothingOnDisk) {
     auto left = folder.names();
     std::erase_if(left, [](const std::string& name) { return name.starts_with(".w.tslw."); });
     EXPECT_EQ(left, names);
+  }
+}
+
+TEST(ChangeWalletPassword, InterruptedWriteOrFlushKeepsTheOldPassword) {
+  ScratchFolder origin;
+  const std::string source = origin.path("w.tslw");
+  const WalletSeed seed = make_wallet(source);
+  const std::string backup = origin.path("backup.tslw");
+  ASSERT_TRUE(write_backup_bundle_file(source, note_store_path(source), backup, as_bytes(kPassword), kMainnet));
+
+  // The replace writes a temporary file beside the wallet, flushes it, then
+  // flushes it again and renames it over the wallet (the commit).
+  enum class Left { Nothing, NewContentBeside };
+  const struct {
+    const char* name;
+    PlatformCall call;
+    int skip;
+    Left left;
+  } steps[] = {
+      {"write", PlatformCall::Write, 0, Left::Nothing},
+      {"first flush", PlatformCall::Flush, 0, Left::Nothing},
+      {"flush of the commit", PlatformCall::Flush, 1, Left::NewContentBeside},
+  };
+  for (const std::string& kind : {source, backup}) {
+    for (const auto& step : steps) {
+      SCOPED_TRACE(kind + ": " + step.name);
+      ScratchFolder folder;
+      const std::string wallet = folder.path("w.tslw");
+      std::filesystem::copy_file(kind, wallet);
+      const auto wallet_bytes = read_bytes(wallet);
+      {
+        ScopedFault fault(step.call, EIO, step.skip, 1);
+        const auto outcome = change_wallet_password_blocking(change_request(wallet, kPassword, kNewPassword));
+        EXPECT_GT(fault.calls_seen(), step.skip);
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), "старый пароль неверен или файл не удалось безопасно обновить");
+      }
+      EXPECT_EQ(read_bytes(wallet), wallet_bytes);
+      const auto opened = open_wallet_file(wallet, as_bytes(kPassword), kMainnet);
+      ASSERT_TRUE(opened);
+      expect_seed(*opened, seed);
+      EXPECT_FALSE(open_wallet_file(wallet, as_bytes(kNewPassword), kMainnet));
+
+      auto names = folder.names();
+      if (step.left == Left::Nothing) {
+        EXPECT_EQ(names, std::vector<std::string>{"w.tslw"});
+        continue;
+      }
+      // A failed commit keeps its temporary file, ".w.tslw." and six letters
+      // or digits, holding the whole new content: it opens with the new password only.
+      ASSERT_EQ(names.size(), 2u);
+      const std::string temporary = names[0];
+      EXPECT_EQ(names[1], "w.tslw");
+      ASSERT_EQ(temporary.size(), 14u);
+      EXPECT_TRUE(temporary.starts_with(".w.tslw."));
+      EXPECT_TRUE(std::all_of(temporary.begin() + 8, temporary.end(), [](char c) { return std::isalnum(c) != 0; }));
+      const auto left = open_wallet_file(folder.path(temporary), as_bytes(kNewPassword), kMainnet);
+      ASSERT_TRUE(left);
+      expect_seed(*left, seed);
+      EXPECT_FALSE(open_wallet_file(folder.path(temporary), as_bytes(kPassword), kMainnet));
+    }
   }
 }
 

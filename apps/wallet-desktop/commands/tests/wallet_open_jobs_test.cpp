@@ -191,6 +191,32 @@ TEST_F(WalletOpenJobs, BackupBundleNoteStoreIsRestoredBesideItOnce) {
   EXPECT_FALSE(second->note_count);
 }
 
+TEST_F(WalletOpenJobs, BundleWhoseNotesCannotBeRestoredSaysSoAndLeavesNoStore) {
+  const std::string source = folder.path("source.tslw");
+  ASSERT_TRUE(create(source));
+  ScratchFolder copy_folder;
+  const std::string bundle = copy_folder.path("bundle.tslw");
+  ASSERT_TRUE(write_backup_bundle_file(source, source + ".notes-v1", bundle, as_bytes(kPassword),
+                                       NetworkProfileId::mainnet()));
+  const auto bundle_bytes = read_bytes(bundle);
+  using platform::PlatformCall;
+  for (const auto call : {PlatformCall::CreateNew, PlatformCall::Write, PlatformCall::Flush,
+                          PlatformCall::RenameNoReplace}) {
+    SCOPED_TRACE(static_cast<int>(call));
+    platform::ScopedFault fault(call, EIO, 0, 10);
+    auto outcome = open(bundle);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(), "резервная копия проверена, но не удалось безопасно восстановить её заметки");
+    EXPECT_GT(fault.calls_seen(), 0);
+    // Neither a store nor a temporary file is left; the bundle is unchanged.
+    EXPECT_EQ(copy_folder.names(), std::vector<std::string>{"bundle.tslw"});
+    EXPECT_EQ(read_bytes(bundle), bundle_bytes);
+  }
+  auto restored = open(bundle);
+  ASSERT_TRUE(restored) << restored.error();
+  EXPECT_EQ(copy_folder.names(), (std::vector<std::string>{"bundle.tslw", "bundle.tslw.notes-v1"}));
+}
+
 TEST_F(WalletOpenJobs, BundleOfAnotherNetworkIsNamedAsSuch) {
   auto other = NetworkProfileId::mainnet();
   other.bytes[30] = '4';

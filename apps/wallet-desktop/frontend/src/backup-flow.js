@@ -2,7 +2,7 @@
 // place chosen in the native save dialog. An existing file is never replaced:
 // the native side refuses it.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { closeDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
@@ -27,7 +27,7 @@ async function submitBackupForm() {
   const button = elementById('backup-submit');
   const sourcePath = openWalletPathForForm(errorLine, () => passwordProblem(field.value, false));
   if (sourcePath === null) return;
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_CHOOSING);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_CHOOSING);
   let password = field.value;
   try {
     const destinationPath = await pickWalletFile(true, 'Сохранить резервную копию Tessal', BACKUP_FILE_NAME);
@@ -44,7 +44,7 @@ async function submitBackupForm() {
   } finally {
     password = '';
     field.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_CHOOSING);
+    busy.release();
   }
 }
 

@@ -1,7 +1,7 @@
 // Re-sealing the open wallet file under a new password. The page holds no
 // key, so the open wallet stays as it is; the next open needs the new one.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { closeDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
@@ -38,7 +38,7 @@ async function submitChangePasswordForm() {
     passwordChangeProblem(currentField.value, newField.value, confirmField.value),
   );
   if (path === null) return;
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let currentPassword = currentField.value;
   let newPassword = newField.value;
   try {
@@ -53,7 +53,7 @@ async function submitChangePasswordForm() {
     currentField.value = '';
     newField.value = '';
     confirmField.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    busy.release();
   }
 }
 

@@ -2,36 +2,44 @@
 // phrase once. The phrase is a separate request: its failure leaves the new
 // wallet open and says so in the settings.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { prepareDefaultWalletPath } from './default-wallet-target.js';
 import { closeDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
 import { showDialogError, showMessage } from './messages.js';
 import { passwordProblem } from './password-rules.js';
-import { checkedRecoveryPhrase, nextRecoveryGeneration, showCreatedRecoveryPhrase } from './recovery-phrase-dialogs.js';
-import { applyWalletSummary } from './wallet-session.js';
+import { checkedRecoveryPhrase, showCreatedRecoveryPhrase } from './recovery-phrase-dialogs.js';
+import { applyWalletSummary, openWalletCheck } from './wallet-session.js';
 
 const SUBMIT_IDLE = 'Создать кошелёк';
 const SUBMIT_BUSY = 'Создаём файл…';
 
 // Asks the new wallet's phrase with the password it was just created with.
-// A lock (or another phrase dialog) in the meantime drops the answer: a
-// phrase never appears over a locked page.
+// Only a lock in the meantime drops the answer (a phrase never appears over a
+// locked page); otherwise the phrase is shown, or the failure is said in the
+// settings. A recovery dialog left open in the settings is closed first: the
+// two dialogs share the phrase timer.
 async function showNewWalletPhrase(path, password) {
-  const isCurrent = nextRecoveryGeneration();
+  const stillOpen = openWalletCheck();
   let phrase;
   try {
     phrase = checkedRecoveryPhrase(await invoke('wallet_recovery_phrase', { path, password }));
   } catch (failure) {
-    if (!isCurrent()) return;
+    if (!stillOpen()) return;
     showMessage(
       elementById('wallet-status'),
       `Кошелёк создан. Не удалось показать фразу сейчас: ${errorText(failure, 'повторите попытку в настройках')}`,
     );
     return;
   }
-  if (isCurrent()) showCreatedRecoveryPhrase(phrase);
+  const settingsDialog = elementById('recovery-dialog');
+  if (stillOpen() && settingsDialog.open) {
+    const closed = new Promise((resolve) => settingsDialog.addEventListener('close', resolve, { once: true }));
+    closeDialog(settingsDialog);
+    await closed;
+  }
+  if (stillOpen()) showCreatedRecoveryPhrase(phrase);
 }
 
 async function submitCreateForm() {
@@ -50,7 +58,7 @@ async function submitCreateForm() {
     confirmField.focus();
     return;
   }
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = passwordField.value;
   try {
     let target;
@@ -69,7 +77,7 @@ async function submitCreateForm() {
     password = '';
     passwordField.value = '';
     confirmField.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    busy.release();
   }
 }
 

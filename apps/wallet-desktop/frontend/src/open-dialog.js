@@ -1,7 +1,7 @@
 // Opening a wallet file other than the offered one: the native open dialog,
 // then the password in the open dialog.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { closeDialog, openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
@@ -49,7 +49,7 @@ async function submitOpen() {
     return;
   }
   openInFlight = true;
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = field.value;
   try {
     const path = PageState.pendingOpenPath;
@@ -64,7 +64,7 @@ async function submitOpen() {
   } finally {
     password = '';
     field.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    busy.release();
     openInFlight = false;
   }
 }

@@ -3,7 +3,7 @@
 // wallet password. The page only shows the addresses and records the program
 // made and hands them back unchanged for saving.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { copyToClipboard } from './clipboard.js';
 import { closeDialog, openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
@@ -137,7 +137,7 @@ async function submitSubaddress() {
     return;
   }
   subaddressInFlight = true;
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = field.value;
   try {
     const created = await invoke('create_subaddress', { path, password });
@@ -155,7 +155,7 @@ async function submitSubaddress() {
   } finally {
     password = '';
     field.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    busy.release();
     subaddressInFlight = false;
   }
 }

@@ -4,7 +4,7 @@
 // and whenever either dialog closes; a generation counter drops answers that
 // arrive for a dialog that has been closed or reopened since.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { resetBusy, takeBusy } from './busy-button.js';
 import { closeDialog, openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
@@ -50,24 +50,36 @@ function startPhraseTimer(dialog) {
   }, PHRASE_DISPLAY_MILLISECONDS);
 }
 
+// The settings dialog back to "asking"; its request loses its generation.
+function resetSettingsPhrase() {
+  PageState.recoveryRequest += 1;
+  elementById('recovery-words').value = '';
+  elementById('recovery-password').value = '';
+  elementById('recovery-result').hidden = true;
+  resetBusy(elementById('recovery-submit'), SUBMIT_IDLE, SUBMIT_BUSY);
+  showMessage(elementById('recovery-error'), '');
+}
+
 // Back to "asking" with nothing secret left in either dialog. Any phrase
 // request still under way loses its generation and is dropped on arrival.
 export function resetRecoveryState() {
-  PageState.recoveryRequest += 1;
+  resetSettingsPhrase();
   stopPhraseTimer();
-  elementById('recovery-words').value = '';
   elementById('created-recovery-words').value = '';
-  elementById('recovery-password').value = '';
-  elementById('recovery-result').hidden = true;
   elementById('recovery-saved').checked = false;
   elementById('finish-create').disabled = true;
-  setBusy(elementById('recovery-submit'), false, SUBMIT_IDLE, SUBMIT_BUSY);
-  showMessage(elementById('recovery-error'), '');
+}
+
+// The settings dialog's close event comes a little after it closed; a new
+// wallet's phrase shown in between keeps its words and its timer.
+function settingsDialogClosed() {
+  if (elementById('created-recovery-dialog').open) resetSettingsPhrase();
+  else resetRecoveryState();
 }
 
 // Takes a new generation for a phrase request; `isCurrent` tells later
 // whether nothing has reset or replaced it since.
-export function nextRecoveryGeneration() {
+function nextRecoveryGeneration() {
   PageState.recoveryRequest += 1;
   const generation = PageState.recoveryRequest;
   return () => generation === PageState.recoveryRequest;
@@ -96,7 +108,7 @@ async function submitRecoveryForm() {
   const result = elementById('recovery-result');
   const walletPath = openWalletPathForForm(errorLine, () => passwordProblem(field.value, false));
   if (walletPath === null) return;
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = field.value;
   const isCurrent = nextRecoveryGeneration();
   try {
@@ -120,7 +132,7 @@ async function submitRecoveryForm() {
     startPhraseTimer(dialog);
   } finally {
     password = '';
-    if (dialog.open && result.hidden) setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    if (dialog.open && result.hidden) busy.release();
   }
 }
 
@@ -141,7 +153,7 @@ export function installRecoveryPhraseDialogs() {
     submitRecoveryForm();
   });
   elementById('recovery-hide').addEventListener('click', () => clearAndClose(recoveryDialog));
-  recoveryDialog.addEventListener('close', resetRecoveryState);
+  recoveryDialog.addEventListener('close', settingsDialogClosed);
 
   saved.addEventListener('change', () => {
     finish.disabled = !saved.checked;

@@ -2,7 +2,7 @@
 // The page only tidies the blanks of the phrase; its words, their count and
 // the checksum are checked natively.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { prepareDefaultWalletPath } from './default-wallet-target.js';
 import { closeDialog } from './dialogs.js';
 import { elementById } from './elements.js';
@@ -45,7 +45,7 @@ async function submitRestoreForm() {
     showDialogError(errorLine, 'Пароли не совпадают.');
     return;
   }
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = passwordField.value;
   try {
     const target = await prepareDefaultWalletPath();
@@ -62,7 +62,7 @@ async function submitRestoreForm() {
     phraseField.value = '';
     passwordField.value = '';
     confirmField.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    busy.release();
   }
 }
 

@@ -3,7 +3,7 @@
 // address typed. Sending itself is not connected. The chosen file and the
 // typed address outlive locking and unlocking.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
+import { takeBusy } from './busy-button.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
 import { ADDRESS_RECORD_FILTER } from './page-constants.js';
@@ -13,6 +13,9 @@ const VERIFY_BUSY = 'Проверяем подпись…';
 const VERIFY_FALLBACK = 'Подписанная запись не прошла проверку.';
 
 let chosenRecordPath = null;
+// Counts the choices made: a check's result applies only while the file it
+// checked is still the one chosen last.
+let choices = 0;
 
 export function chosenRecipientRecordPath() {
   return chosenRecordPath;
@@ -29,13 +32,29 @@ function wholeSeconds(value) {
   return Number.isSafeInteger(value) && value >= 0;
 }
 
+// The record's sequence as exact decimal digits, or null. It is a 64-bit
+// count: above 2^53 − 1 the bridge hands it over as a BigInt with its exact
+// digits; an engine that cannot keep them gives a rounded number, whose
+// digits are not shown.
+function sequenceDigits(sequence) {
+  if (typeof sequence === 'bigint') return sequence >= 0n ? sequence.toString() : null;
+  return wholeSeconds(sequence) ? String(sequence) : null;
+}
+
+// The page's mark for a figure it cannot show.
+const UNSHOWN_SEQUENCE = '—';
+
 // The status text of a verified record, or null for an answer that is not one.
+// Native code has verified the record; a sequence too large to show exactly
+// does not make it unverified.
 export function verifiedRecordText(answer) {
   if (answer === null || typeof answer !== 'object') return null;
   const { sequence, expiresAtUnixSeconds } = answer;
-  if (!wholeSeconds(sequence) || !wholeSeconds(expiresAtUnixSeconds)) return null;
+  const roundedSequence = typeof sequence === 'number' && Number.isInteger(sequence) && sequence > Number.MAX_SAFE_INTEGER;
+  const digits = sequenceDigits(sequence) ?? (roundedSequence ? UNSHOWN_SEQUENCE : null);
+  if (digits === null || !wholeSeconds(expiresAtUnixSeconds)) return null;
   const expiry = expiryFormat.format(new Date(expiresAtUnixSeconds * 1000));
-  return `Подпись и адресная привязка верны · запись ${String(sequence)} · действует до ${expiry}. Проверено локально; сетевой поиск и проверка отзыва не выполнялись.`;
+  return `Подпись и адресная привязка верны · запись ${digits} · действует до ${expiry}. Проверено локально; сетевой поиск и проверка отзыва не выполнялись.`;
 }
 
 async function chooseRecipientRecord() {
@@ -56,6 +75,7 @@ async function chooseRecipientRecord() {
   }
   if (typeof answer !== 'string' || answer === '') return;
   chosenRecordPath = answer;
+  choices += 1;
   elementById('recipient-record-name').textContent = recordNameOf(answer);
   status.textContent = 'Файл выбран. Нажмите «Проверить запись».';
 }
@@ -75,14 +95,19 @@ async function verifyRecipientRecord() {
     field.focus();
     return;
   }
-  setBusy(button, true, VERIFY_IDLE, VERIFY_BUSY);
+  const busy = takeBusy(button, VERIFY_IDLE, VERIFY_BUSY);
+  const choice = choices;
   try {
-    const answer = await invoke('verify_recipient_address_record', { address, recordPath });
-    status.textContent = verifiedRecordText(answer) ?? VERIFY_FALLBACK;
-  } catch (failure) {
-    status.textContent = errorText(failure, VERIFY_FALLBACK);
+    let text;
+    try {
+      text = verifiedRecordText(await invoke('verify_recipient_address_record', { address, recordPath })) ?? VERIFY_FALLBACK;
+    } catch (failure) {
+      text = errorText(failure, VERIFY_FALLBACK);
+    }
+    // Another file chosen meanwhile: this result is not about it.
+    if (choice === choices) status.textContent = text;
   } finally {
-    setBusy(button, false, VERIFY_IDLE, VERIFY_BUSY);
+    busy.release();
   }
 }
 

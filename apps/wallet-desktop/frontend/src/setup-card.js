@@ -1,25 +1,13 @@
-// The set-up card: create, open another file, restore, and the shortcut to
-// the wallet that already lies at the default location.
+// The set-up card's buttons: create, open another file, restore, and the
+// shortcut to the wallet that already lies at the default location. What the
+// card shows is startup-cards.js's.
 import { existingDefaultPath } from './default-wallet.js';
 import { showDefaultTargetNotes } from './default-target-notes.js';
 import { openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { showMessage } from './messages.js';
 import { chooseOtherWalletFile } from './open-dialog.js';
-import { PageState } from './page-state.js';
-import { showUnlockCard } from './unlock-card.js';
-
-export function showSetupCard(message = '') {
-  const defaultExists = PageState.defaultWalletExists;
-  elementById('setup-overlay').hidden = false;
-  elementById('unlock-card').hidden = true;
-  elementById('setup-card').hidden = false;
-  elementById('setup-existing').hidden = !defaultExists;
-  elementById('setup-existing-path').textContent =
-    defaultExists && typeof PageState.defaultWalletPath === 'string' ? PageState.defaultWalletPath : '';
-  elementById('setup-create').textContent = defaultExists ? 'Создать новый кошелёк' : 'Создать кошелёк';
-  showMessage(elementById('setup-error'), message);
-}
+import { showUnlockCard } from './startup-cards.js';
 
 // Opens one of the set-up dialogs with its error line cleared and the
 // default target named.

@@ -1,60 +1,23 @@
-// The unlock card: the password for a known wallet file, another file, or
-// forgetting the remembered one.
+// The unlock card's form and buttons: the password for a known wallet file,
+// another file, or forgetting the remembered one. What the card shows is
+// startup-cards.js's.
 import { invoke } from './bridge.js';
-import { setBusy } from './busy-button.js';
-import { existingDefaultPath, loadDefaultWallet } from './default-wallet.js';
+import { takeBusy } from './busy-button.js';
+import { loadDefaultWallet } from './default-wallet.js';
 import { closeDialog, openDialog } from './dialogs.js';
 import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
-import { fileNameOf } from './file-name.js';
 import { showMessage } from './messages.js';
 import { chooseOtherWalletFile } from './open-dialog.js';
-import { PageState } from './page-state.js';
 import { passwordProblem } from './password-rules.js';
 import { forgetRememberedPath } from './remembered-path.js';
-import { showSetupCard } from './setup-card.js';
+import { showSetupCard, unlockTarget } from './startup-cards.js';
 import { applyWalletSummary } from './wallet-session.js';
 
-const FOCUS_DELAY_MILLISECONDS = 40;
 const SUBMIT_IDLE = 'Открыть кошелёк';
 const SUBMIT_BUSY = 'Проверяем пароль…';
 
-let focusTimer = null;
 let unlockInFlight = false;
-
-function unlockTarget(path) {
-  if (typeof path === 'string' && path !== '') return path;
-  if (typeof PageState.activePath === 'string' && PageState.activePath !== '') return PageState.activePath;
-  return existingDefaultPath();
-}
-
-// Shows the card for the given path, else the offered one, else the default
-// wallet; with none of them the set-up card (without the message).
-export function showUnlockCard(path, message = '') {
-  const target = unlockTarget(path);
-  if (target === null) {
-    showSetupCard();
-    return;
-  }
-  PageState.activePath = target;
-  elementById('setup-overlay').hidden = false;
-  elementById('setup-card').hidden = true;
-  elementById('unlock-card').hidden = false;
-  elementById('unlock-wallet-name').textContent = fileNameOf(target);
-  elementById('unlock-wallet-path').textContent = target;
-  showMessage(elementById('unlock-error'), message);
-  const password = elementById('unlock-password');
-  password.value = '';
-  PageState.lastActivity = Date.now();
-  clearTimeout(focusTimer);
-  focusTimer = null;
-  if (!message) {
-    focusTimer = setTimeout(() => {
-      focusTimer = null;
-      if (!elementById('unlock-card').hidden && !elementById('setup-overlay').hidden) password.focus();
-    }, FOCUS_DELAY_MILLISECONDS);
-  }
-}
 
 // Opens the forget dialog and resolves true for "Сменить кошелёк", false for
 // any other way out of it.
@@ -89,7 +52,7 @@ async function submitUnlock() {
   const button = elementById('unlock-submit');
   if (unlockInFlight) return;
   showMessage(errorLine, '');
-  const target = unlockTarget(null);
+  const target = unlockTarget();
   if (target === null) {
     showSetupCard();
     return;
@@ -100,7 +63,7 @@ async function submitUnlock() {
     return;
   }
   unlockInFlight = true;
-  setBusy(button, true, SUBMIT_IDLE, SUBMIT_BUSY);
+  const busy = takeBusy(button, SUBMIT_IDLE, SUBMIT_BUSY);
   let password = field.value;
   try {
     const summary = await invoke('open_wallet', { path: target, password });
@@ -113,7 +76,7 @@ async function submitUnlock() {
   } finally {
     password = '';
     field.value = '';
-    setBusy(button, false, SUBMIT_IDLE, SUBMIT_BUSY);
+    busy.release();
     unlockInFlight = false;
   }
 }

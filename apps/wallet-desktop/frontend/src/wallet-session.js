@@ -4,7 +4,7 @@
 // keeps no secret of an open wallet.
 import { formatAtomicAmount, formatSafeInteger } from './amount-format.js';
 import { copyToClipboard } from './clipboard.js';
-import { existingDefaultPath, loadDefaultWallet } from './default-wallet.js';
+import { loadDefaultWallet } from './default-wallet.js';
 import { closeDialog, DIALOG_IDS } from './dialogs.js';
 import { elementById } from './elements.js';
 import { fileNameOf } from './file-name.js';
@@ -14,8 +14,7 @@ import { clearReceiveQr, showReceiveQr } from './qr-code.js';
 import { applySubaddress, clearReceiveView } from './receive-view.js';
 import { resetRecoveryState } from './recovery-phrase-dialogs.js';
 import { rememberPath } from './remembered-path.js';
-import { showSetupCard } from './setup-card.js';
-import { showUnlockCard } from './unlock-card.js';
+import { hideCards, showUnlockCard } from './startup-cards.js';
 
 export const INCOMPLETE_SUMMARY = 'Ядро вернуло неполные данные кошелька.';
 const NOTES_STATUS_LOCKED = 'Откройте или создайте файл кошелька, чтобы увидеть его локальную сводку.';
@@ -69,14 +68,24 @@ export function applyWalletSummary(summary, path) {
   }
   showReceiveQr(summary.receiveAddress);
   rememberPath(path);
-  elementById('setup-overlay').hidden = true;
+  hideCards();
   loadDefaultWallet();
+}
+
+let locks = 0;
+
+// Taken while a wallet is open; tells later whether that wallet is still
+// open (no lock since).
+export function openWalletCheck() {
+  const at = locks;
+  return () => at === locks && PageState.path !== null;
 }
 
 // Closes the open wallet and brings back a card. The remembered path, the
 // node status, the active view, the footer profile and the settings status
 // line stay as they are.
 export function lockWallet() {
+  locks += 1;
   resetRecoveryState();
   for (const id of DIALOG_IDS) closeDialog(elementById(id));
   for (const id of FORMS_RESET_ON_LOCK) elementById(id).reset();
@@ -93,9 +102,8 @@ export function lockWallet() {
   PageState.wallet = null;
   PageState.subaddress = null;
   PageState.pendingOpenPath = null;
-  if (PageState.activePath) showUnlockCard(PageState.activePath);
-  else if (existingDefaultPath() !== null) showUnlockCard(existingDefaultPath());
-  else showSetupCard();
+  // The wallet offered last, else the default one, else the set-up card.
+  showUnlockCard();
 }
 
 export function noteActivity() {

@@ -10,7 +10,18 @@
 
   const post = channel.postMessage.bind(channel);
   const parse = JSON.parse;
+  const toBigInt = BigInt;
   const windowLabel = "__TESSAL_WINDOW_LABEL__";
+
+  // A whole number beyond 2^53 - 1 (a 64-bit sequence, say) would lose digits
+  // as a number: it is handed over as a BigInt with the digits of the answer
+  // text, where the engine gives the reviver the number's source text.
+  const INTEGER_TEXT = /^-?[0-9]+$/;
+  function exactIntegers(key, value, context) {
+    if (typeof value !== "number" || Number.isSafeInteger(value)) return value;
+    const source = context && context.source;
+    return typeof source === "string" && INTEGER_TEXT.test(source) ? toBigInt(source) : value;
+  }
 
   function invoke(command, args) {
     return new Promise((resolve, reject) => {
@@ -25,7 +36,7 @@
         (answer) => {
           let envelope;
           try {
-            envelope = parse(answer);
+            envelope = parse(answer, exactIntegers);
           } catch (error) {
             reject(String(error && error.message ? error.message : error));
             return;

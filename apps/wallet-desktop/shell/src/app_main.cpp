@@ -13,6 +13,7 @@
 #include "fatal_error_box.hpp"
 #include "main_thread.hpp"
 #include "panic_hook.hpp"
+#include "program_variant.hpp"
 #include "tessal/commands/command_router.hpp"
 #include "tessal/commands/paths.hpp"
 #include "tessal/system/fault.hpp"
@@ -32,7 +33,7 @@ struct ContextThread {
 void* build_context_on_thread(void* data) {
   auto* work = static_cast<ContextThread*>(data);
   try {
-    work->context = build_app_context(front_end_assets());
+    work->context = variant::build_context(front_end_assets());
   } catch (...) {
     system::report_escaped_exception(std::current_exception());
     work->panicked = true;
@@ -51,7 +52,7 @@ AppContext build_context_on_its_thread() {
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kContextThreadStack);
   pthread_t thread;
-  const int error = pthread_create(&thread, &attributes, build_context_on_thread, &work);
+  const int error = variant::start_context_thread(&thread, &attributes, build_context_on_thread, &work);
   pthread_attr_destroy(&attributes);
   if (error != 0) system::panic("unable to create thread with 8MiB stack: " + system::os_error_text(error));
   pthread_setname_np(thread, "app-context");
@@ -111,7 +112,6 @@ int app_main(const std::vector<std::string>& arguments, const StartOptions& opti
       .setup(setup_main_window)
       .manage(std::make_shared<commands::ManagedState>())
       .command_handler([](commands::CommandCall call) { return commands::command_router(std::move(call)); });
-  if (options.allow_automation) builder.allow_automation();
 
   AppContext context = build_context_on_its_thread();
   if (options.adjust_context) options.adjust_context(context);

@@ -15,7 +15,6 @@ namespace tessal::shell {
 struct StartOptions {
   std::function<void(AppContext&)> adjust_context;
   std::function<void(ShellApp&)> after_setup;
-  bool allow_automation = false;
 };
 
 // The set-up hook: builds window "main" from its record with the program's

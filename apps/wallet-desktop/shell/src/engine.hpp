@@ -32,9 +32,6 @@ struct EngineServices {
   std::function<void(BridgeCall, ReplySink)> dispatch;
   std::vector<std::string> page_scripts;  // in injection order
   bool developer_tools = false;
-  // Test builds only: a WebDriver client may start an automation session
-  // and drive the existing web views (never set by the shipped program).
-  bool allow_automation = false;
 };
 
 class Engine : public ShellCommandHost {

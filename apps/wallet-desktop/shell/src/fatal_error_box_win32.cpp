@@ -4,8 +4,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <fstream>
-#include <mutex>
 #include <string>
 
 #include "fatal_box_windows.hpp"
@@ -15,8 +13,6 @@
 namespace tessal::shell {
 namespace {
 
-std::mutex hooks_mutex;
-std::optional<FatalBoxTestHooks> test_hooks;
 std::atomic<windows::MessageBoxFunction> test_box{nullptr};
 
 std::wstring wide(std::string_view text) {
@@ -38,20 +34,11 @@ MessageBoxFunction set_message_box_for_tests(MessageBoxFunction box) noexcept { 
 
 void show_fatal_error(const DiagnosticsResult& result, std::string_view reason) {
   const std::string message = fatal_error_message(result, reason);
-  {
-    std::lock_guard lock(hooks_mutex);
-    if (test_hooks) std::ofstream(test_hooks->record_file, std::ios::app) << message << '\f';
-  }
   // Both texts as UTF-16 ending in a zero character; the answer is ignored.
   const std::wstring text = wide(message);
   const std::wstring caption = wide(kFatalBoxCaption);
   const windows::MessageBoxFunction box = test_box.load();
   (void)(box != nullptr ? box : system_box)(nullptr, text.c_str(), caption.c_str(), windows::kFatalBoxStyle);
-}
-
-void set_fatal_box_test_hooks(std::optional<FatalBoxTestHooks> hooks) {
-  std::lock_guard lock(hooks_mutex);
-  test_hooks = std::move(hooks);
 }
 
 }  // namespace tessal::shell

@@ -8,6 +8,7 @@
 #include "gtk_engine.hpp"
 #include "gtk_engine_parts.hpp"
 #include "main_thread.hpp"
+#include "tessal/config/app_identity.hpp"
 #include "tessal/system/fault.hpp"
 
 namespace tessal::shell::gtk {
@@ -37,7 +38,13 @@ class GtkEngine final : public Engine {
   }
 
   Expected<void, std::string> initialise(EngineServices services) override {
+    // The windows' class (X11) and application id (Wayland) are the program's
+    // identifier, which also names its desktop entry and themed icon: the
+    // desktop matches the window to the entry by it.
+    const std::string identifier(config::kApplicationIdentifier);
+    g_set_prgname(identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail(std::string("failed to initialize GTK: cannot open the display"));
+    gdk_set_program_class(identifier.c_str());
     services_ = std::move(services);
     return {};
   }

@@ -7,6 +7,7 @@
 
 #include "app_origin.hpp"
 #include "gtk_engine_parts.hpp"
+#include "program_variant.hpp"
 #include "tessal/system/fault.hpp"
 
 namespace tessal::shell::gtk {
@@ -147,16 +148,6 @@ void add_page_scripts(WebKitUserContentManager* content, const std::vector<std::
   }
 }
 
-// A WebDriver session asks for a browsing context: it gets the window's own
-// web view, already showing the page (the session drives what is there).
-WebKitWebView* hand_over_web_view(WebKitAutomationSession*, gpointer data) {
-  return static_cast<WindowRecord*>(data)->web_view;
-}
-
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
-  g_signal_connect(session, "create-web-view", G_CALLBACK(hand_over_web_view), data);
-}
-
 }  // namespace
 
 WebKitWebView* create_web_view(WindowRecord& record, const WindowSpec& spec, const EngineServices& services) {
@@ -171,11 +162,6 @@ WebKitWebView* create_web_view(WindowRecord& record, const WindowSpec& spec, con
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kAppScheme).c_str());
-
-  if (services.allow_automation) {
-    webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &record);
-  }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   add_page_scripts(content, services.page_scripts, record.label);
@@ -194,9 +180,7 @@ WebKitWebView* create_web_view(WindowRecord& record, const WindowSpec& spec, con
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (spec.window.user_agent) webkit_settings_set_user_agent(settings, spec.window.user_agent->c_str());
 
-  auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                                content, "settings", settings, "is-controlled-by-automation",
-                                                services.allow_automation ? TRUE : FALSE, nullptr));
+  WebKitWebView* web_view = variant::new_web_view(context, content, settings);
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(context);

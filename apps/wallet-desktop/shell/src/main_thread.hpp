@@ -24,7 +24,8 @@ class MainContextServiced {
 void post_to_main_thread(std::function<void()> task);
 
 // Runs `task` on the main thread and waits for it. False, without running it,
-// when the main context is not being serviced (nobody would run it).
+// when the main context is not being serviced (nobody would run it), also when
+// its servicing ends while the task is still queued.
 [[nodiscard]] bool run_on_main_thread_and_wait(std::function<void()> task);
 
 }  // namespace tessal::shell

@@ -62,14 +62,6 @@ ShellBuilder& ShellBuilder::dialogs(std::string page_script) {
   return *this;
 }
 
-ShellBuilder& ShellBuilder::allow_automation() {
-  facilities_.push_back([](ShellApp&, EngineServices& services, const ForwardedStart&) -> Expected<bool, std::string> {
-    services.allow_automation = true;
-    return true;
-  });
-  return *this;
-}
-
 ShellBuilder& ShellBuilder::setup(SetupHook hook) {
   setup_ = std::move(hook);
   return *this;

@@ -57,8 +57,6 @@ class ShellBuilder {
   // One value per type: a second one is refused with a panic.
   ShellBuilder& manage(std::shared_ptr<const commands::ManagedState> state);
   ShellBuilder& command_handler(CommandHandler handler);
-  // Test builds only: lets a WebDriver client drive the window's web view.
-  ShellBuilder& allow_automation();
 
   // Initialises the facilities in the order added, then the display. The
   // error is the display text of a failed build.

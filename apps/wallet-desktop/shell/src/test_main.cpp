@@ -1,22 +1,29 @@
 // The test variant of the program: the same start, with hooks a test sets
-// through the environment. Never shipped.
+// through the environment (more in program_variant_test.cpp). Never shipped.
 //   TESSAL_TEST_DROP_MAIN_WINDOW=1   the configuration loses its window "main"
-//   TESSAL_TEST_FATAL_RECORD=<file>  fatal boxes close themselves; their text goes to <file>
 //   TESSAL_TEST_PROBE=<file.js>      once the page has loaded, this async function body runs
 //                                    in it; its result goes to TESSAL_TEST_REPORT as JSON
 //   TESSAL_TEST_SCREENSHOT=<file>    then a PNG of the window
 //   TESSAL_TEST_CLOSE=1              then the window closes
-//   TESSAL_TEST_AUTOMATION=1         a WebDriver client (WebKitWebDriver) may drive the window's
-//                                    web view; its "close window" closes the program's window
+//   TESSAL_TEST_HIDE_WINDOW=1        the window is hidden as soon as it is built
+//   TESSAL_TEST_PANIC_WHILE_CLOSING=1
+//                                    a command job panics; while its fatal box waits for the
+//                                    main loop, the window is destroyed and the loop ends
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "app_main.hpp"
-#include "fatal_error_box.hpp"
 #include "gtk_engine.hpp"
+#include "tessal/commands/task_runtime.hpp"
+#include "tessal/system/fault.hpp"
 
 namespace {
 
@@ -84,11 +91,36 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
                                                  nullptr, nullptr, nullptr, probe_finished, probe);
 }
 
-// The page's close request, which only an automation session can make here,
-// closes the window as the title bar's close button would.
-void on_close_requested(WebKitWebView*, gpointer data) {
-  auto* probe = static_cast<Probe*>(data);
-  if (GtkWindow* window = gtk::window_of(probe->app->engine(), "main")) gtk_window_close(window);
+// The job's thread runs the panic hook, which writes its diagnostics file and
+// queues the fatal box for the main thread; the main thread is held here
+// meanwhile, then destroys the window, which ends the loop before the box's
+// turn comes.
+void panic_in_a_job_while_closing(ShellApp& app) {
+  struct Started {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+  };
+  auto started = std::make_shared<Started>();
+  tessal::commands::TaskRuntime& runtime = tessal::commands::global_task_runtime();
+  runtime.spawn([](tessal::commands::TaskRuntime& tasks, std::shared_ptr<Started> signal) -> asio::awaitable<void> {
+    auto job = [signal] {
+      {
+        std::lock_guard lock(signal->mutex);
+        signal->started = true;
+      }
+      signal->changed.notify_all();
+      tessal::system::panic("a command job panicked while the window closed");
+      return 0;
+    };
+    (void)co_await tasks.run_blocking(std::move(job));  // a named job: no temporary inside co_await
+  }(runtime, started));
+  {
+    std::unique_lock lock(started->mutex);
+    started->changed.wait_for(lock, std::chrono::seconds(30), [&] { return started->started; });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (GtkWindow* window = gtk::window_of(app.engine(), "main")) gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 }  // namespace
@@ -99,18 +131,15 @@ int main(int argc, char** argv) {
   if (environment("TESSAL_TEST_DROP_MAIN_WINDOW") == "1") {
     options.adjust_context = [](AppContext& context) { context.configuration.windows.clear(); };
   }
-  if (const std::string record = environment("TESSAL_TEST_FATAL_RECORD"); !record.empty()) {
-    set_fatal_box_test_hooks(FatalBoxTestHooks{std::chrono::milliseconds(300), record});
-  }
-  options.allow_automation = environment("TESSAL_TEST_AUTOMATION") == "1";
-  options.after_setup = [allow_automation = options.allow_automation](ShellApp& app) {
+  options.after_setup = [](ShellApp& app) {
     probe.app = &app;
     WebKitWebView* view = gtk::web_view_of(app.engine(), "main");
-    if (!view) return;
-    if (!environment("TESSAL_TEST_PROBE").empty()) {
+    if (view && !environment("TESSAL_TEST_PROBE").empty()) {
       g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &probe);
     }
-    if (allow_automation) g_signal_connect(view, "close", G_CALLBACK(on_close_requested), &probe);
+    GtkWindow* window = gtk::window_of(app.engine(), "main");
+    if (window && environment("TESSAL_TEST_HIDE_WINDOW") == "1") gtk_widget_hide(GTK_WIDGET(window));
+    if (environment("TESSAL_TEST_PANIC_WHILE_CLOSING") == "1") panic_in_a_job_while_closing(app);
   };
   return run_program(argc, argv, options);
 }

@@ -105,7 +105,16 @@ std::string read_text(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-HeadlessSession::HeadlessSession() {
+std::optional<std::string> run_for_output(const std::vector<std::string>& command, const Environment& environment,
+                                          const std::filesystem::path& output, std::chrono::milliseconds limit) {
+  Child child = spawn(command, environment, output);
+  const auto exit_code = wait_for_exit(child, limit);
+  if (!exit_code) kill_and_reap(child, SIGKILL);
+  if (exit_code != 0) return std::nullopt;
+  return read_text(output);
+}
+
+HeadlessSession::HeadlessSession(bool with_window_manager) {
   char pattern[] = "/tmp/tessal-headless-XXXXXX";
   folder_ = ::mkdtemp(pattern);
   int display_pipe[2];
@@ -127,9 +136,27 @@ HeadlessSession::HeadlessSession() {
   ::close(bus_pipe[1]);
   bus_address_ = read_line(bus_pipe[0], std::chrono::seconds(20));
   ::close(bus_pipe[0]);
+
+  if (with_window_manager) {
+    const std::string home = (folder_ / "wm").native();
+    window_manager_ = spawn({"/usr/bin/openbox", "--sm-disable"},
+                            {{"DISPLAY", display_}, {"HOME", home}, {"XDG_CONFIG_HOME", home}, {"XDG_CACHE_HOME", home},
+                             {"PATH", "/usr/bin:/bin"}},
+                            folder_ / "openbox.log");
+    // Ready once it has announced itself on the root window.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      const auto root = run_for_output({"/usr/bin/xprop", "-display", display_, "-root", "_NET_SUPPORTING_WM_CHECK"}, {},
+                                       folder_ / "wm-check.txt", std::chrono::seconds(10));
+      if (root && root->find("window id") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    display_.clear();  // not ready
+  }
 }
 
 HeadlessSession::~HeadlessSession() {
+  kill_and_reap(window_manager_, SIGTERM);
   kill_and_reap(bus_, SIGTERM);
   kill_and_reap(server_, SIGTERM);
   std::error_code ignored;
@@ -154,6 +181,51 @@ bool HeadlessSession::wait_for_window(const std::string& title, std::chrono::mil
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return false;
+}
+
+}  // namespace tessal::shell::testing
+
+namespace tessal::shell::testing {
+
+std::vector<std::string> HeadlessSession::windows_titled(const std::string& title) const {
+  const auto found = run_for_output({"/usr/bin/xdotool", "search", "--name", "^" + title + "$"},
+                                    {{"DISPLAY", display_}}, folder_ / "search.txt", std::chrono::seconds(10));
+  std::vector<std::string> ids;
+  std::size_t at = 0;
+  const std::string text = found.value_or("");
+  while (at < text.size()) {
+    const auto end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty()) ids.push_back(line);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return ids;
+}
+
+std::string HeadlessSession::window_properties(const std::string& id,
+                                               const std::vector<std::string>& properties) const {
+  // Whole properties: xprop cuts long ones (an icon list) short by default.
+  std::vector<std::string> command = {"/usr/bin/xprop", "-display", display_, "-len", "16000000", "-id", id};
+  command.insert(command.end(), properties.begin(), properties.end());
+  return run_for_output(command, {}, folder_ / "xprop.txt", std::chrono::seconds(10)).value_or("");
+}
+
+std::string HeadlessSession::map_state(const std::string& id) const {
+  const std::string text =
+      run_for_output({"/usr/bin/xwininfo", "-display", display_, "-id", id}, {}, folder_ / "xwininfo.txt",
+                     std::chrono::seconds(10))
+          .value_or("");
+  const std::string label = "Map State: ";
+  const auto at = text.find(label);
+  if (at == std::string::npos) return "";
+  const auto start = at + label.size();
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+bool HeadlessSession::minimise(const std::string& id) const {
+  Child command = spawn({"/usr/bin/xdotool", "windowminimize", id}, {{"DISPLAY", display_}}, folder_ / "xdotool.txt");
+  return wait_for_exit(command, std::chrono::seconds(10)) == 0;
 }
 
 }  // namespace tessal::shell::testing

@@ -4,6 +4,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <sstream>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "program_harness.hpp"
@@ -69,6 +73,27 @@ class ProgramTest : public ::testing::Test {
 };
 
 HeadlessSession* ProgramTest::session_ = nullptr;
+
+// The same, with a window manager on the display, so that windows can be minimised.
+class ManagedProgramTest : public ProgramTest {
+ protected:
+  static void SetUpTestSuite() { session_ = new HeadlessSession(true); }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+
+  // Waits until `check` holds for the window `id`.
+  template <class Check>
+  static bool eventually(Check check, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (check()) return true;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+};
 
 TEST_F(ProgramTest, WindowPageBridgeAndPolicy) {
   auto variables = environment();
@@ -141,6 +166,30 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndACrashedFirstIsReplaced) {
   kill_and_reap(third, SIGTERM);
 }
 
+// The desktop matches the window to the installed desktop entry by its class
+// (StartupWMClass), and the window carries the program's icon in every size.
+TEST_F(ProgramTest, TheWindowNamesTheDesktopEntrysClassAndCarriesTheIcon) {
+  std::string window_class;
+  for (std::istringstream entry(read_text(TESSAL_DESKTOP_ENTRY)); std::getline(entry, window_class);) {
+    if (window_class.rfind("StartupWMClass=", 0) == 0) break;
+  }
+  ASSERT_EQ(window_class.rfind("StartupWMClass=", 0), 0u);
+  window_class = window_class.substr(window_class.find('=') + 1);
+
+  Child program = spawn({TESSAL_PROGRAM}, environment(), home_ / "program.log");
+  ASSERT_TRUE(session_->wait_for_window(kTitle, 60s)) << read_text(home_ / "program.log");
+  const auto ids = session_->windows_titled(kTitle);
+  ASSERT_EQ(ids.size(), 1u);
+  const std::string properties = session_->window_properties(ids[0], {"WM_CLASS", "_NET_WM_ICON"});
+  kill_and_reap(program, SIGTERM);
+  EXPECT_NE(properties.find("WM_CLASS(STRING) = \"" + window_class + "\", \"" + window_class + "\"\n"),
+            std::string::npos)
+      << properties.substr(0, 200);
+  for (const char* size : {"16 x 16", "24 x 24", "32 x 32", "48 x 48", "64 x 64", "256 x 256"}) {
+    EXPECT_NE(properties.find(std::string("Icon (") + size + "):"), std::string::npos) << size;
+  }
+}
+
 TEST_F(ProgramTest, AMissingMainWindowEndsWith101AndADiagnosticsFile) {
   auto variables = environment();
   variables["TESSAL_TEST_DROP_MAIN_WINDOW"] = "1";
@@ -169,6 +218,65 @@ TEST_F(ProgramTest, AMissingMainWindowEndsWith101AndADiagnosticsFile) {
   EXPECT_NE(box.find("Диагностика записана сюда:\n" + files[0].native()), std::string::npos) << box;
 }
 
+TEST_F(ProgramTest, ContextThreadFailuresEndWith101) {
+  struct Case {
+    const char* fault;
+    const char* reason;      // in the diagnostics file and the box
+    const char* error_line;  // on standard error, or empty
+  };
+  const Case cases[] = {
+      {"refuse", "unable to create thread with 8MiB stack: Resource temporarily unavailable (os error 11)", ""},
+      {"panic", "the test asked the context to fail",
+       "tessal-wallet: the generated application context panicked while it was created\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.fault);
+    fs::remove_all(home_ / "tmp");
+    fs::create_directories(home_ / "tmp");
+    fs::remove(home_ / "box.txt");
+    auto variables = environment();
+    variables["TESSAL_TEST_CONTEXT_THREAD"] = test.fault;
+    variables["TESSAL_TEST_FATAL_RECORD"] = (home_ / "box.txt").native();
+    Child program = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "program.log");
+    const auto exit_code = wait_for_exit(program, 60s);
+    if (!exit_code) kill_and_reap(program, SIGKILL);
+    const std::string output = read_text(home_ / "program.log");
+    EXPECT_EQ(exit_code, 101) << output;
+    if (*test.error_line) {
+      EXPECT_NE(output.find(test.error_line), std::string::npos) << output;
+    } else {
+      EXPECT_EQ(output.find("application context panicked"), std::string::npos) << output;
+    }
+    const auto files = diagnostics_files();
+    ASSERT_EQ(files.size(), 1u) << output;
+    EXPECT_NE(read_text(files[0]).find(test.reason), std::string::npos) << read_text(files[0]);
+    // One box, shown on the main thread whichever thread failed, then dismissed.
+    const std::string box = read_text(home_ / "box.txt");
+    EXPECT_EQ(std::count(box.begin(), box.end(), '\f'), 1) << box;
+    EXPECT_EQ(box.rfind("Tessal Wallet завершил работу с ошибкой.\nПричина: panic at ", 0), 0u) << box;
+    EXPECT_NE(box.find(test.reason), std::string::npos) << box;
+    EXPECT_NE(box.find("Диагностика записана сюда:\n" + files[0].native()), std::string::npos) << box;
+  }
+}
+
+// The fatal box of a job waits for the main loop; when the loop ends first,
+// the wait ends too: the text goes to standard error and the process exits
+// (the job's thread is joined at exit).
+TEST_F(ProgramTest, AJobPanickingWhileTheWindowClosesLetsTheProcessEnd) {
+  auto variables = environment();
+  variables["TESSAL_TEST_PANIC_WHILE_CLOSING"] = "1";
+  Child program = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "program.log");
+  const auto exit_code = wait_for_exit(program, 60s);
+  if (!exit_code) kill_and_reap(program, SIGKILL);
+  const std::string output = read_text(home_ / "program.log");
+  ASSERT_EQ(exit_code, 0) << output;
+  EXPECT_NE(output.find("Tessal Wallet: Tessal Wallet завершил работу с ошибкой.\nПричина: panic at "),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("a command job panicked while the window closed"), std::string::npos) << output;
+  EXPECT_EQ(diagnostics_files().size(), 1u);
+}
+
 TEST_F(ProgramTest, AStartWithoutADisplayFailsWithDiagnostics) {
   Child program = spawn({TESSAL_PROGRAM}, environment(false), home_ / "program.log");
   const auto exit_code = wait_for_exit(program, 60s);
@@ -180,6 +288,62 @@ TEST_F(ProgramTest, AStartWithoutADisplayFailsWithDiagnostics) {
   const auto files = diagnostics_files();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(read_text(files[0]).find("Tessal Wallet failure: failed to initialize GTK"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessal::shell::testing
+
+namespace tessal::shell::testing {
+namespace {
+
+// A second start hands over to the first, which brings its window forward
+// only when it is visible and not minimised: a minimised window stays
+// minimised, a hidden one stays hidden.
+TEST_F(ManagedProgramTest, ASecondStartLeavesAMinimisedOrHiddenWindowAsItIs) {
+  struct Case {
+    const char* name;
+    bool hide;  // hidden by the program itself; otherwise minimised through the window manager
+  };
+  for (const Case& test : {Case{"minimised", false}, Case{"hidden", true}}) {
+    SCOPED_TRACE(test.name);
+    auto variables = environment();
+    if (test.hide) variables["TESSAL_TEST_HIDE_WINDOW"] = "1";
+    Child first = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "first.log");
+    std::string id;
+    ASSERT_TRUE(eventually([&] {
+      const auto ids = session_->windows_titled(kTitle);
+      if (ids.size() == 1) id = ids[0];
+      return !id.empty();
+    }, 60s)) << read_text(home_ / "first.log");
+    const auto iconic = [&] {
+      const std::string state = session_->window_properties(id, {"WM_STATE", "_NET_WM_STATE"});
+      return state.find("window state: Iconic") != std::string::npos &&
+             state.find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+    };
+    if (test.hide) {
+      ASSERT_TRUE(eventually([&] { return session_->map_state(id) == "IsUnMapped"; }));
+    } else {
+      ASSERT_TRUE(eventually([&] { return session_->map_state(id) == "IsViewable"; }));
+      ASSERT_TRUE(session_->minimise(id));
+      ASSERT_TRUE(eventually(iconic)) << session_->window_properties(id, {"WM_STATE", "_NET_WM_STATE"});
+    }
+
+    Child second = spawn({TESSAL_PROGRAM}, environment(), home_ / "second.log");
+    const auto second_exit = wait_for_exit(second, 30s);
+    if (!second_exit) kill_and_reap(second, SIGKILL);
+    EXPECT_EQ(second_exit, 0) << read_text(home_ / "second.log");
+    // The first instance takes the handed-over start on its loop: give it time
+    // to act on it, then the window must be as it was.
+    std::this_thread::sleep_for(2s);
+    if (test.hide) {
+      EXPECT_EQ(session_->map_state(id), "IsUnMapped");
+    } else {
+      EXPECT_TRUE(iconic()) << session_->window_properties(id, {"WM_STATE", "_NET_WM_STATE"});
+      EXPECT_EQ(session_->map_state(id), "IsUnMapped");
+    }
+    EXPECT_FALSE(wait_for_exit(first, 0ms)) << read_text(home_ / "first.log");
+    kill_and_reap(first, SIGTERM);
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 //     keyed by "/" + its relative path, with the SHA-256 hash sources of the
 //     module scripts and of each HTML page's inline scripts and styles;
 //   embed_tool blobs <out.cpp> <function> <name>=<file>...
-//     the files as they are.
-// The output is rewritten only when its text changes.
+//     the files as they are;
+//   embed_tool ico <out.ico> <file.png>...
+//     a Windows icon file holding the PNG images as they are, in that order.
+// The output is rewritten only when its content changes.
 #include <brotli/encode.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -16,6 +18,7 @@
 #include <iostream>
 #include <iterator>
 #include <cctype>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,6 +206,51 @@ std::string generate_blobs(const std::string& function, const std::vector<std::s
   return out.str();
 }
 
+std::uint32_t big_endian_32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+void put_little_endian(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// An icon directory (reserved 0, type 1 for icons, the count), one 16-byte
+// entry per image (width and height with 0 for 256, no palette, one plane,
+// 32 bits per pixel, the byte count and the offset), then the PNG files.
+std::string generate_ico(const std::vector<std::string>& files) {
+  static const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
+  std::vector<std::string> images;
+  std::string out;
+  put_little_endian(out, 0, 2);
+  put_little_endian(out, 1, 2);
+  put_little_endian(out, static_cast<std::uint32_t>(files.size()), 2);
+  std::size_t offset = 6 + 16 * files.size();
+  for (const auto& file : files) {
+    std::string image = read_file(file);
+    // The signature, then the IHDR chunk: length, "IHDR", width, height, bit depth, colour type.
+    if (image.size() < 33 || image.compare(0, 8, kSignature) != 0 || image.compare(12, 4, "IHDR") != 0) {
+      throw std::runtime_error(file + " is no PNG file");
+    }
+    const std::uint32_t width = big_endian_32(image, 16);
+    const std::uint32_t height = big_endian_32(image, 20);
+    if (width == 0 || width > 256 || height == 0 || height > 256) throw std::runtime_error(file + ": no icon size");
+    if (image[24] != 8 || image[25] != 6) throw std::runtime_error(file + ": not 8-bit RGBA");
+    out += static_cast<char>(width & 0xFF);  // 256 is written as 0
+    out += static_cast<char>(height & 0xFF);
+    put_little_endian(out, 0, 2);   // no palette, reserved
+    put_little_endian(out, 1, 2);   // planes
+    put_little_endian(out, 32, 2);  // bits per pixel
+    put_little_endian(out, static_cast<std::uint32_t>(image.size()), 4);
+    put_little_endian(out, static_cast<std::uint32_t>(offset), 4);
+    offset += image.size();
+    images.push_back(std::move(image));
+  }
+  for (const auto& image : images) out += image;
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,7 +264,12 @@ int main(int argc, char** argv) {
       write_if_changed(arguments[1], generate_blobs(arguments[2], {arguments.begin() + 3, arguments.end()}));
       return 0;
     }
-    std::cerr << "usage: embed_tool assets <folder> <out.cpp> <function> | blobs <out.cpp> <function> name=file...\n";
+    if (arguments.size() >= 3 && arguments[0] == "ico") {
+      write_if_changed(arguments[1], generate_ico({arguments.begin() + 2, arguments.end()}));
+      return 0;
+    }
+    std::cerr << "usage: embed_tool assets <folder> <out.cpp> <function> | blobs <out.cpp> <function> name=file... |"
+                 " ico <out.ico> file.png...\n";
   } catch (const std::exception& error) {
     std::cerr << "embed_tool: " << error.what() << "\n";
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tessal::platform {
@@ -40,6 +41,21 @@ class ScopedFault {
   ~ScopedFault();
   ScopedFault(const ScopedFault&) = delete;
   ScopedFault& operator=(const ScopedFault&) = delete;
+
+  // How many calls of the planned kind were seen so far.
+  [[nodiscard]] int calls_seen() const;
+};
+
+// While alive, runs `action` just before the `skip`-th call of `call` (counting
+// from 0) goes to the OS, once; the call itself then goes ahead. It shares the
+// one plan with ScopedFault, so a test can change the disk between two steps.
+// The action runs on the calling thread and must not throw.
+class ScopedCallAction {
+ public:
+  ScopedCallAction(PlatformCall call, std::function<void()> action, int skip = 0);
+  ~ScopedCallAction();
+  ScopedCallAction(const ScopedCallAction&) = delete;
+  ScopedCallAction& operator=(const ScopedCallAction&) = delete;
 
   // How many calls of the planned kind were seen so far.
   [[nodiscard]] int calls_seen() const;

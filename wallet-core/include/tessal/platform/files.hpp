@@ -1,5 +1,5 @@
 // The file calls of the platform layer: open for reading, create-new, read,
-// write, length, flush to the device, close, the two renames, removal, folder flush,
+// write, size, flush to the device, close, the two renames, removal, folder flush,
 // canonical paths and the existence test. Every call first asks the test seam
 // (fault_injection.hpp), so tests can make any step fail.
 #pragma once
@@ -41,7 +41,8 @@ class File {
   // Writes all of `bytes`, repeating short and interrupted writes.
   [[nodiscard]] Expected<void, IoError> write_all(ByteView bytes);
 
-  // The file's current length in bytes, asked through the open handle.
+  // The size in bytes of the open file, asked through the handle: the file
+  // that was opened, whatever the path names meanwhile.
   [[nodiscard]] Expected<std::uint64_t, IoError> size();
 
   // Flushes data and metadata to the storage device.

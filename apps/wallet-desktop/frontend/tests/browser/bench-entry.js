@@ -3,7 +3,7 @@
 import '../../src/main.js';
 import { formatAtomicAmount, formatSafeInteger } from '../../src/amount-format.js';
 import { desktopMode, invoke } from '../../src/bridge.js';
-import { setBusy } from '../../src/busy-button.js';
+import { resetBusy, setBusy, takeBusy } from '../../src/busy-button.js';
 import { copyToClipboard } from '../../src/clipboard.js';
 import { showDefaultTargetNotes } from '../../src/default-target-notes.js';
 import { closeDialog, openDialog } from '../../src/dialogs.js';
@@ -28,6 +28,8 @@ window.tessalBench = Object.freeze({
   closeDialog,
   showToast,
   setBusy,
+  takeBusy,
+  resetBusy,
   passwordProblem,
   utf8Length,
   formatAtomicAmount,

@@ -83,6 +83,37 @@ test('showMessage shows a text and hides the line exactly when the text is empty
   ]);
 });
 
+test('a busy button goes back to idle only for the request that took it last, or by a reset', BROWSER_TEST, async (t) => {
+  const session = await openPage(t, { build: 'bench' });
+  const states = await session.page.evaluate(() => {
+    const { takeBusy, resetBusy } = window.tessalBench;
+    const button = document.getElementById('unlock-submit');
+    const texts = ['Открыть кошелёк', 'Проверяем пароль…'];
+    const seen = [];
+    const look = (step, released) => seen.push([step, released, button.disabled, button.textContent]);
+    const first = takeBusy(button, ...texts);
+    resetBusy(button, ...texts);
+    look('reset', null);
+    const second = takeBusy(button, ...texts);
+    look('first ends late', first.release());
+    look('second ends', second.release());
+    look('second ends again', second.release());
+    const third = takeBusy(button, ...texts);
+    const fourth = takeBusy(button, ...texts);
+    look('third ends under the fourth', third.release());
+    look('fourth ends', fourth.release());
+    return seen;
+  });
+  assert.deepEqual(states, [
+    ['reset', null, false, 'Открыть кошелёк'],
+    ['first ends late', false, true, 'Проверяем пароль…'],
+    ['second ends', true, false, 'Открыть кошелёк'],
+    ['second ends again', false, false, 'Открыть кошелёк'],
+    ['third ends under the fourth', false, true, 'Проверяем пароль…'],
+    ['fourth ends', true, false, 'Открыть кошелёк'],
+  ]);
+});
+
 test('setBusy disables with the busy text and restores the idle text', BROWSER_TEST, async (t) => {
   const session = await openPage(t, { build: 'bench' });
   const states = await session.page.evaluate(() => {

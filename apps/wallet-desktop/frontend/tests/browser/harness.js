@@ -220,11 +220,13 @@ export class PageSession {
   }
 
   // Start-up always ends in the set-up or unlock card over the views. Waits
-  // for that, then puts the cards aside so a test can use the views behind.
+  // for that, then puts the cards aside (and makes what they covered
+  // reachable again) so a test can use the views behind.
   async revealViews() {
     await this.element('setup-overlay').waitFor({ state: 'visible' });
     await this.page.evaluate(() => {
       document.getElementById('setup-overlay').hidden = true;
+      for (const element of document.querySelectorAll('[inert]')) element.inert = false;
     });
   }
 

@@ -1,5 +1,6 @@
 // Layout and style: the grid, what scrolls, the narrow-window rules, hidden
-// boxes, motion, and screenshots of the start page kept as test artefacts.
+// boxes, motion, and the start page's cards, toasts and dialogs on top (with
+// screenshots kept as test artefacts).
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import { BROWSER_TEST, DESKTOP_VIEWPORT, MINIMUM_VIEWPORT, openPage } from './harness.js';
@@ -251,27 +252,106 @@ const LOCKED_DESKTOP = {
   },
 };
 
-test('screenshots of the locked start page at 1180x820 and at the 780x620 minimum (artefacts, not compared)', BROWSER_TEST, async (t) => {
+// What lies on top at the middle of each element, and whether the element
+// lies wholly inside the window: the pictures below are of what the user
+// can actually reach.
+function onTop(session, ids) {
+  return session.page.evaluate((list) => {
+    const result = {};
+    for (const id of list) {
+      const element = document.getElementById(id);
+      const box = element.getBoundingClientRect();
+      const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+      result[id] = {
+        onTop: element === top || element.contains(top),
+        inside: box.width > 0 && box.x >= 0 && box.y >= 0 && box.right <= innerWidth && box.bottom <= innerHeight,
+      };
+    }
+    return result;
+  }, ids);
+}
+
+const REACHABLE = Object.freeze({ onTop: true, inside: true });
+
+// The overlay covers everything below the title bar and nothing above it.
+function overlayCover(session) {
+  return session.page.evaluate(() => {
+    const overlay = document.getElementById('setup-overlay').getBoundingClientRect();
+    const under = (id) => {
+      const box = document.getElementById(id).getBoundingClientRect();
+      const top = document.elementFromPoint(box.x + 10, box.y + 10);
+      return document.getElementById('setup-overlay').contains(top);
+    };
+    return {
+      top: Math.round(overlay.top),
+      bottom: Math.round(overlay.bottom),
+      covers: ['sidebar', 'content', 'statusbar'].map(under),
+      titlebarFree: !document.getElementById('setup-overlay').contains(document.elementFromPoint(innerWidth - 20, 24)),
+    };
+  });
+}
+
+test('the start page at 1180x820 and at the 780x620 minimum: cards, toasts and dialogs on top and inside the window (screenshots kept)', BROWSER_TEST, async (t) => {
   for (const viewport of [DESKTOP_VIEWPORT, MINIMUM_VIEWPORT]) {
     const size = `${viewport.width}x${viewport.height}`;
     const locked = await openPage(t, { build: 'bench', viewport, bridge: LOCKED_DESKTOP });
     await locked.element('unlock-card').waitFor({ state: 'visible' });
     await locked.screenshot(`locked-start-page-${size}`);
+    assert.deepEqual(await onTop(locked, ['unlock-card', 'unlock-password', 'unlock-submit', 'win-close']), {
+      'unlock-card': REACHABLE,
+      'unlock-password': REACHABLE,
+      'unlock-submit': REACHABLE,
+      'win-close': REACHABLE,
+    }, size);
+    assert.deepEqual(await overlayCover(locked), { top: 48, bottom: viewport.height, covers: [true, true, true], titlebarFree: true }, size);
     await locked.page.evaluate(() => {
       window.tessalBench.showToast('Адрес скопирован.');
       window.tessalBench.showToast('Не удалось свернуть окно: недоступно', 'error');
     });
     await locked.screenshot(`toasts-${size}`);
+    // Toasts let the pointer through; for the look at what lies on top they
+    // take it for a moment.
+    const toasts = await locked.page.evaluate(() => {
+      const container = document.getElementById('toasts');
+      container.style.pointerEvents = 'auto';
+      const seen = Array.from(container.querySelectorAll('.toast'), (toast) => {
+        const box = toast.getBoundingClientRect();
+        const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+        return { text: toast.textContent, onTop: toast.contains(top), inside: box.x >= 0 && box.right <= innerWidth && box.bottom <= innerHeight };
+      });
+      container.style.pointerEvents = '';
+      return seen;
+    });
+    assert.deepEqual(toasts, [
+      { text: 'Адрес скопирован.', onTop: true, inside: true },
+      { text: 'Не удалось свернуть окно: недоступно', onTop: true, inside: true },
+    ], `toasts lie above the card at ${size}`);
 
     const fresh = await openPage(t, { build: 'bench', viewport });
     await fresh.element('setup-card').waitFor({ state: 'visible' });
     await fresh.screenshot(`setup-card-${size}`);
+    assert.deepEqual(await onTop(fresh, ['setup-card', 'setup-create', 'setup-open', 'setup-restore']), {
+      'setup-card': REACHABLE,
+      'setup-create': REACHABLE,
+      'setup-open': REACHABLE,
+      'setup-restore': REACHABLE,
+    }, size);
     await fresh.page.evaluate(() => window.tessalBench.openDialog(document.getElementById('create-dialog')));
     await fresh.screenshot(`create-dialog-${size}`);
-    await fresh.page.evaluate(() => {
-      document.getElementById('create-dialog').close();
-      document.getElementById('setup-overlay').hidden = true;
-    });
+    assert.deepEqual(await onTop(fresh, ['create-password', 'create-confirm', 'create-submit']), {
+      'create-password': REACHABLE,
+      'create-confirm': REACHABLE,
+      'create-submit': REACHABLE,
+    }, size);
+    // The modal dialog covers the card.
+    assert.equal((await onTop(fresh, ['setup-create']))['setup-create'].onTop, false, size);
+    await fresh.page.evaluate(() => document.getElementById('create-dialog').close());
+    await fresh.revealViews();
     await fresh.screenshot(`views-behind-the-cards-${size}`);
+    assert.deepEqual(await onTop(fresh, ['copy-dash-address', 'refresh-node-status']), {
+      'copy-dash-address': REACHABLE,
+      'refresh-node-status': REACHABLE,
+    }, size);
+    assert.equal(await documentScrolls(fresh), false, size);
   }
 });

@@ -201,7 +201,7 @@ test('the texts of the markup, byte for byte', BROWSER_TEST, async (t) => {
     'wallet-total': '—',
     'wallet-note-count': '—',
     'dash-address': '—',
-    'copy-dash-address': '⧉',
+    'copy-dash-address': '',
     'notes-status': 'Откройте или создайте файл кошелька, чтобы увидеть его локальную сводку.',
     'chain-status-detail':
       'Кошелёк хранит ключи локально. Проверка обозревателя доступна только через локальный узел Tessal; синхронизация кошелька пока не подключена.',
@@ -272,7 +272,7 @@ test('the texts of the markup, byte for byte', BROWSER_TEST, async (t) => {
     'Сеть не синхронизируется. Этот кошелёк пока не может подтверждать баланс, отправлять транзакции или принимать реальные средства.',
     'Файл: Tessal Wallet.tslw',
     'T TSL локальное хранилище',
-    'Адрес для получения — ⧉',
+    'Адрес для получения —',
     'Записей — Сеть не проверена',
     'Показанная сумма берётся из локального зашифрованного хранилища и не подтверждена текущей цепочкой. Сканирование блокчейна пока не подключено.',
     'Для поиска ML-KEM-ключа сохраните подписанную запись .tslr отдельно от короткого адреса. Сеть ещё не синхронизируется: средства пока не принимаются.',
@@ -313,6 +313,16 @@ test('title bar buttons, labels and groups', BROWSER_TEST, async (t) => {
     'receive-qr': expected({ width: '225', height: '225', alt: 'QR-код короткого адреса Tessal' }),
     'receive-qr-large': expected({ width: '240', height: '240', alt: 'QR-код короткого адреса Tessal' }),
   });
+  // The copy button's mark is drawn by the page itself (two squares), not a
+  // character that the system fonts may lack; its name stays in the label.
+  assert.deepEqual(
+    await session.page.evaluate(() => {
+      const button = document.getElementById('copy-dash-address');
+      const mark = button.querySelector('svg.copy-mark');
+      return { text: button.textContent, hidden: mark?.getAttribute('aria-hidden'), squares: mark?.querySelectorAll('rect').length };
+    }),
+    { text: '', hidden: 'true', squares: 2 },
+  );
   const fieldLabels = await inspectMarkup(session, 'attributesOf', [
     ['receive-address', 'subaddress-value', 'recipient-address', 'created-recovery-words'],
     ['aria-label', 'rows', 'readonly', 'maxlength', 'spellcheck', 'placeholder'],

@@ -216,6 +216,51 @@ for (const outcome of ['phrase', 'failure']) {
   });
 }
 
+for (const outcome of ['phrase', 'failure']) {
+  test(`a stale ${outcome} leaves the newer request's button busy; the newer answer is shown`, BROWSER_TEST, async (t) => {
+    const answers = [];
+    const { table } = walletTable({
+      wallet_recovery_phrase: () => {
+        // The first call is the new wallet's own phrase.
+        if (answers.length === 0) {
+          answers.push(null);
+          return PHRASE_24;
+        }
+        const late = deferred();
+        answers.push(late);
+        return late.promise;
+      },
+    });
+    const session = await openPage(t, { build: 'bench', bridge: table });
+    await openWalletThroughCreate(session, PASSWORD);
+    await openRecoveryDialog(session);
+    await askPhrase(session);
+    await until(() => answers.length === 2);
+    await session.page.locator('#recovery-dialog .dialog-close').click();
+    await waitForReset(session);
+    await session.click('recovery-open');
+    await askPhrase(session);
+    await until(() => answers.length === 3);
+    const waiting = { ...ASKING, password: PASSWORD, submit: { text: 'Проверяем пароль…', disabled: true } };
+    assert.deepEqual(await recoveryView(session), waiting);
+
+    if (outcome === 'phrase') answers[1].resolve(PHRASE_24);
+    else answers[1].reject('старый пароль неверен');
+    await session.settle();
+    await session.settle();
+    assert.deepEqual(await recoveryView(session), waiting);
+
+    answers[2].resolve(PHRASE_24);
+    await session.waitUntil(() => !document.getElementById('recovery-result').hidden);
+    assert.deepEqual(await recoveryView(session), {
+      ...ASKING,
+      words: PHRASE_24,
+      resultHidden: false,
+      submit: { text: 'Пароль подтверждён', disabled: true },
+    });
+  });
+}
+
 test('a phrase that arrives after its dialog closed is dropped', BROWSER_TEST, async (t) => {
   const late = deferred();
   let calls = 0;
@@ -304,6 +349,66 @@ test('locking before the new wallet\'s phrase arrives keeps the phrase off the l
   await session.settle();
   await session.settle();
   assert.equal(await dialogOpen(session, 'created-recovery-dialog'), false);
+  assert.equal(await fieldValue(session, 'created-recovery-words'), '');
+});
+
+for (const [outcome, settings] of [
+  ['phrase', 'opened and closed'],
+  ['failure', 'opened and closed'],
+  ['phrase', 'left open'],
+]) {
+  test(`the new wallet's ${outcome} still reaches the page when the settings phrase dialog was ${settings} meanwhile`, BROWSER_TEST, async (t) => {
+    const late = deferred();
+    let calls = 0;
+    const { table } = walletTable({ wallet_recovery_phrase: () => (++calls === 1 ? late.promise : PHRASE_24) });
+    const session = await openPage(t, { build: 'bench', bridge: table });
+    await createThroughPage(session, PASSWORD);
+    await session.waitForCall('wallet_recovery_phrase');
+    await session.waitUntil(() => document.getElementById('setup-overlay').hidden);
+    await openRecoveryDialog(session);
+    if (settings === 'opened and closed') {
+      // Closed, and its close event (which resets both dialogs) delivered.
+      await session.page.evaluate(() => {
+        window.recoveryDialogClosed = false;
+        document.getElementById('recovery-dialog').addEventListener('close', () => {
+          window.recoveryDialogClosed = true;
+        });
+      });
+      await session.page.locator('#recovery-dialog .dialog-close').click();
+      await session.waitUntil(() => window.recoveryDialogClosed);
+    } else {
+      await session.page.fill('#recovery-password', 'typed meanwhile');
+    }
+
+    if (outcome === 'phrase') late.resolve(PHRASE_24);
+    else late.reject('файл занят');
+    if (outcome === 'phrase') {
+      await session.element('created-recovery-dialog').waitFor({ state: 'visible' });
+      assert.equal(await fieldValue(session, 'created-recovery-words'), PHRASE_24);
+      assert.deepEqual(await recoveryView(session), { ...ASKING, open: false });
+      // Its own timer runs.
+      await session.page.clock.runFor(90_000);
+      await session.element('created-recovery-dialog').waitFor({ state: 'hidden' });
+      assert.equal(await fieldValue(session, 'created-recovery-words'), '');
+    } else {
+      await session.waitUntil(() => !document.getElementById('wallet-status').hidden);
+      assert.equal(await session.text('wallet-status'), 'Кошелёк создан. Не удалось показать фразу сейчас: файл занят');
+    }
+    assert.equal(session.commandNames().filter((name) => name === 'wallet_recovery_phrase').length, 1);
+  });
+}
+
+test("the settings dialog's late close event leaves a new wallet's phrase shown in between alone", BROWSER_TEST, async (t) => {
+  const { table } = walletTable();
+  const session = await openPage(t, { build: 'bench', bridge: table });
+  await createThroughPage(session, PASSWORD);
+  await session.element('created-recovery-dialog').waitFor({ state: 'visible' });
+  // The close event of a settings dialog closed just before the phrase came.
+  await session.page.evaluate(() => document.getElementById('recovery-dialog').dispatchEvent(new Event('close')));
+  assert.equal(await fieldValue(session, 'created-recovery-words'), PHRASE_24);
+  assert.notEqual(await session.page.evaluate(() => window.tessalBench.PageState.recoveryTimer), null);
+  await session.page.clock.runFor(90_000);
+  await session.element('created-recovery-dialog').waitFor({ state: 'hidden' });
   assert.equal(await fieldValue(session, 'created-recovery-words'), '');
 });
 

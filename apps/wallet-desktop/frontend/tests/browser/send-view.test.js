@@ -1,6 +1,7 @@
 // The send view's recipient record check on the fake bridge, and the fixed
 // texts of the send, history and mining views, which send nothing.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import test from 'node:test';
 import { BROWSER_TEST, openPage } from './harness.js';
 import { buttonState, deferred, openWalletThroughCreate, pressHidden, shortAddress, walletTable } from './wallet-fixtures.js';
@@ -22,9 +23,7 @@ function checkView(session) {
 // card is put aside to reach the view behind it.
 async function showSend(session) {
   await session.waitForCall('local_node_status');
-  await session.page.evaluate(() => {
-    document.getElementById('setup-overlay').hidden = true;
-  });
+  await session.revealViews();
   await session.page.locator('#sidebar .nav-item[data-view="send"]').click();
 }
 
@@ -189,9 +188,7 @@ test('the send, history and mining views show their fixed texts and send nothing
   const session = await openPage(t, { bridge: table });
   await session.waitForCall('local_node_status');
   const before = session.calls.length;
-  await session.page.evaluate(() => {
-    document.getElementById('setup-overlay').hidden = true;
-  });
+  await session.revealViews();
   const cards = [];
   for (const view of ['send', 'history', 'mining']) {
     await session.page.locator(`#sidebar .nav-item[data-view="${view}"]`).click();
@@ -221,3 +218,74 @@ test('the send, history and mining views show their fixed texts and send nothing
   ]);
   assert.deepEqual(session.commandNames().slice(before).filter((name) => name !== 'local_node_status'), []);
 });
+
+test('a result applies only to the file it checked: a file chosen meanwhile keeps its own status', BROWSER_TEST, async (t) => {
+  const pending = deferred();
+  const { table } = walletTable({
+    'plugin:dialog|open': dialogAnswers([RECORD_PATH, '/home/tester/Загрузки/bob.tslr']),
+    verify_recipient_address_record: () => pending.promise,
+  });
+  const session = await openPage(t, { bridge: table });
+  await showSend(session);
+  await session.click('choose-recipient-record');
+  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'alice.tslr');
+  await session.page.fill('#recipient-address', shortAddress('B'));
+  await session.click('verify-recipient-record');
+  await session.waitForCall('verify_recipient_address_record');
+  await session.click('choose-recipient-record');
+  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'bob.tslr');
+  const chosen = { name: 'bob.tslr', status: 'Файл выбран. Нажмите «Проверить запись».' };
+  assert.deepEqual(await checkView(session), chosen);
+
+  pending.resolve({ sequence: SEQUENCE, expiresAtUnixSeconds: EXPIRY, networkProfileVersion: 3 });
+  await session.waitUntil(() => !document.getElementById('verify-recipient-record').disabled);
+  assert.deepEqual(await checkView(session), chosen);
+  assert.equal(verifyCalls(session).length, 1);
+});
+
+// The program's own bridge script (shell/page/bridge.js) in front of the
+// page, its answers given as the text the shell sends: a sequence beyond
+// 2^53 - 1 keeps every digit on its way to the status line.
+const SHELL_BRIDGE = fs.readFileSync(new URL('../../../shell/page/bridge.js', import.meta.url), 'utf8');
+const LARGEST_SEQUENCE = '18446744073709551615';
+
+function shellAnswering(answers) {
+  return `window.webkit = { messageHandlers: { tessal: { postMessage(message) {
+    const answers = ${JSON.stringify(answers)};
+    return Promise.resolve(answers[message.command] ?? JSON.stringify({ ok: false, value: 'Command ' + message.command + ' not found' }));
+  } } } };`;
+}
+
+for (const [name, sequenceText, shown] of [
+  ['the largest 64-bit sequence', LARGEST_SEQUENCE, LARGEST_SEQUENCE],
+  ['2^53 + 1', '9007199254740993', '9007199254740993'],
+  ['2^53 - 1', '9007199254740991', '9007199254740991'],
+]) {
+  test(`a record verified natively with ${name} as its sequence shows as verified, with exact digits`, BROWSER_TEST, async (t) => {
+    const answer = (value) => JSON.stringify({ ok: true, value });
+    const answers = {
+      wallet_default_path: answer({ directory: '/home/tester/wallets', path: '/home/tester/wallets/Tessal Wallet.tslw' }),
+      wallet_file_status: answer({ exists: false, isFile: false }),
+      local_node_status: answer({ apiReachable: false, chainInitialized: false, networkMatches: null, height: null, tipHash: null, message: 'нет' }),
+      'plugin:dialog|open': answer(RECORD_PATH),
+      verify_recipient_address_record: `{"ok":true,"value":{"sequence":${sequenceText},"expiresAtUnixSeconds":${EXPIRY},"networkProfileVersion":3}}`,
+    };
+    const session = await openPage(t, {
+      bridge: null,
+      initScripts: [{ content: shellAnswering(answers) }, { content: SHELL_BRIDGE }],
+    });
+    await session.element('setup-card').waitFor({ state: 'visible' });
+    assert.equal(await session.page.evaluate(() => typeof window.tessalShell.invoke), 'function');
+    await session.revealViews();
+    await session.page.locator('#sidebar .nav-item[data-view="send"]').click();
+    await session.click('choose-recipient-record');
+    await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'alice.tslr');
+    await session.page.fill('#recipient-address', shortAddress('B'));
+    await session.click('verify-recipient-record');
+    await session.waitUntil(() => !document.getElementById('verify-recipient-record').disabled);
+    assert.equal(
+      (await checkView(session)).status,
+      `Подпись и адресная привязка верны · запись ${shown} · действует до 31 мар. 2025 г., 12:00. Проверено локально; сетевой поиск и проверка отзыва не выполнялись.`,
+    );
+  });
+}

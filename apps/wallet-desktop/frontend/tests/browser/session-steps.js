@@ -9,11 +9,8 @@ export async function startupDone(session) {
 }
 
 // Puts the start-up card aside, for tests of the views behind it.
-export async function putCardsAside(session) {
-  await session.element('setup-overlay').waitFor({ state: 'visible' });
-  await session.page.evaluate(() => {
-    document.getElementById('setup-overlay').hidden = true;
-  });
+export function putCardsAside(session) {
+  return session.revealViews();
 }
 
 // Which card shows, with its texts.

@@ -439,9 +439,7 @@ test('the recipient check accepts another wallet\'s record for its address and r
   const page = await flowPage(t, root);
   const { session, dialogs } = page;
   // The check needs no open wallet; the card is put aside to reach the view.
-  await session.page.evaluate(() => {
-    document.getElementById('setup-overlay').hidden = true;
-  });
+  await session.revealViews();
   await session.page.locator('#sidebar .nav-item[data-view="send"]').click();
   const status = () => session.text('recipient-record-status');
   const check = async (recordPath, address) => {

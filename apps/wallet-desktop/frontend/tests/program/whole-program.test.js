@@ -1,9 +1,11 @@
 // The whole program once, in its real window and web view: the test variant
-// under an Xvfb display and a D-Bus session of this test's own, with an empty
-// HOME, driven through WebKitWebDriver attached to it (create a wallet, see
-// the dashboard, save the receive record, a wrong password, a refused
-// command); the native save dialog is answered through its own keyboard entry
-// with xdotool. The program is found through TESSAL_WALLET_TEST_PROGRAM (the
+// under an Xvfb display with a small window manager (openbox) and a D-Bus
+// session of this test's own, with an empty HOME, driven through
+// WebKitWebDriver attached to it (create a wallet, see the dashboard and its
+// copy mark, save the receive record, a wrong password, a refused command, a
+// shown phrase cleared by minimising the window); the native save dialog is
+// answered through its own keyboard entry and the window minimised with
+// xdotool. The program is found through TESSAL_WALLET_TEST_PROGRAM (the
 // tessal-wallet-test target); without it the test is skipped.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -14,6 +16,7 @@ import test from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { closedPort } from '../browser/native-runner.js';
+import { copyMarkMatch, cropImage, decodePng, showsCopyMark } from './copy-mark.js';
 import { WebDriverSession } from './webdriver.js';
 
 const PROGRAM = process.env.TESSAL_WALLET_TEST_PROGRAM || '';
@@ -27,7 +30,7 @@ const PASSWORD = 'пароль для проверки окна';
 function missingTools() {
   if (!PROGRAM) return 'TESSAL_WALLET_TEST_PROGRAM is not set: build the tessal-wallet-test target and point it there';
   if (!fs.existsSync(PROGRAM)) return `TESSAL_WALLET_TEST_PROGRAM names no file: ${PROGRAM}`;
-  for (const tool of ['Xvfb', 'dbus-daemon', 'xdotool', 'WebKitWebDriver']) {
+  for (const tool of ['Xvfb', 'dbus-daemon', 'xdotool', 'openbox', 'xprop', 'WebKitWebDriver']) {
     try {
       execFileSync('sh', ['-c', `command -v ${tool}`], { stdio: 'ignore' });
     } catch {
@@ -89,10 +92,11 @@ function xdotool(display, args) {
   return xTool(display, 'xdotool', args);
 }
 
-// The top-level window titled `title`, by the window tree (which reads the
-// UTF-8 title that the window manager hints carry).
+// The window titled `title`, by the window tree (which reads the UTF-8 title
+// that the window manager hints carry); under a window manager it lies in
+// the manager's frame, one level down.
 function windowTitled(display, title) {
-  const line = xTool(display, 'xwininfo', ['-root', '-children'])
+  const line = xTool(display, 'xwininfo', ['-root', '-tree'])
     .split('\n')
     .find((entry) => entry.includes(`"${title}":`));
   return line ? String(Number.parseInt(line.trim().split(' ')[0], 16)) : null;
@@ -123,6 +127,20 @@ async function answerSaveDialog(display, target, running) {
   return false;
 }
 
+// Starts openbox on the display and waits until it manages the screen (it
+// names itself on the root window).
+async function startWindowManager(t, display, home) {
+  startChild(t, 'openbox', ['--sm-disable'], {
+    stdio: 'ignore',
+    env: { PATH: '/usr/bin:/bin', DISPLAY: display, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config') },
+  });
+  const end = Date.now() + 20_000;
+  while (!/window id/.test(xTool(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']))) {
+    if (Date.now() > end) throw new Error('openbox never took the screen');
+    await pause(100);
+  }
+}
+
 // A session on the driver once both the driver and the program's automation
 // endpoint answer.
 async function openSession(base, running, limit) {
@@ -140,7 +158,7 @@ async function openSession(base, running, limit) {
 // What the page shows: read in the page by the driver.
 const shown = (id) => `return document.getElementById(${JSON.stringify(id)}).textContent;`;
 
-test('the whole program through WebDriver: create a wallet, the dashboard, a record saved through the save dialog, a wrong password and a refused command', { timeout: 300_000, skip: missingTools() }, async (t) => {
+test('the whole program through WebDriver: create a wallet, the dashboard and its copy mark, a record saved through the save dialog, a wrong password, a refused command, a phrase cleared by minimising', { timeout: 300_000, skip: missingTools() }, async (t) => {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'tessal-window-'));
   t.after(() => fs.rmSync(home, { recursive: true, force: true }));
   for (const folder of ['data', 'run', 'tmp', 'records']) fs.mkdirSync(path.join(home, folder), { mode: 0o700 });
@@ -160,6 +178,7 @@ test('the whole program through WebDriver: create a wallet, the dashboard, a rec
     env: { PATH: '/usr/bin:/bin', DISPLAY: display },
   });
   const busAddress = await bounded(firstLine(bus.child.stdout), 20_000, 'dbus-daemon');
+  await startWindowManager(t, display, home);
 
   const automationPort = await closedPort();
   const environment = {
@@ -227,6 +246,15 @@ test('the whole program through WebDriver: create a wallet, the dashboard, a rec
   assert.equal(await page.run(shown('wallet-note-count')), '0');
   assert.equal(await page.run(shown('wallet-total')), '0 TSL');
 
+  // The copy button shows its mark (two overlapping squares) from the page's
+  // own files, not a missing-glyph box.
+  const windowPicture = await page.screenshot();
+  fs.writeFileSync(path.join(ARTIFACTS, 'whole-program-dashboard.png'), windowPicture);
+  const region = await page.run(`const box = document.getElementById('copy-dash-address').getBoundingClientRect();
+    return [box.left, box.top, box.width, box.height].map((value) => Math.round(value * window.devicePixelRatio)).concat(window.devicePixelRatio);`);
+  const mark = copyMarkMatch(cropImage(decodePng(windowPicture), ...region.slice(0, 4)), region[4]);
+  assert.ok(showsCopyMark(mark), `the copy button does not show its mark: ${JSON.stringify(mark)}`);
+
   // The receive record, saved through the native save dialog, which the
   // test answers at its keyboard entry.
   await page.click('#sidebar .nav-item[data-view="receive"]');
@@ -257,6 +285,23 @@ test('the whole program through WebDriver: create a wallet, the dashboard, a rec
 
   fs.writeFileSync(screenshot, await page.screenshot());
   assert.ok(fs.statSync(screenshot).size > 0);
+
+  // The phrase behind the right password, then the window minimised from
+  // outside (as the window manager's button does): the engine reports the
+  // page hidden, the dialog closes and its words leave the page.
+  await page.type('#recovery-password', PASSWORD);
+  await page.click('#recovery-submit');
+  await page.until(`return document.getElementById('recovery-words').value !== '';`, 'the phrase behind the password');
+  assert.equal(await page.run(`return document.getElementById('recovery-words').value;`), words.join(' '));
+  const mainWindow = windowTitled(display, 'Tessal Wallet');
+  assert.ok(mainWindow, 'the program window is on the screen');
+  xdotool(display, ['windowminimize', '--sync', mainWindow]);
+  await page.until(`return document.visibilityState === 'hidden' && !document.getElementById('recovery-dialog').open;`, 'the phrase dialog closed on minimising', 20_000);
+  const phraseLeft = await page.run(`const phrase = arguments[0];
+    const fields = Array.from(document.querySelectorAll('input, textarea'), (field) => field.value);
+    return fields.some((value) => value.includes(phrase)) || document.documentElement.outerHTML.includes(phrase);`, words.join(' '));
+  assert.equal(phraseLeft, false);
+  assert.equal(await page.run(`return document.getElementById('created-recovery-dialog').open;`), false);
 
   // Closing the window ends the program, cleanly (a sanitizer report would
   // make its exit code fail).

@@ -68,17 +68,38 @@ test('the chosen record is named by the last part of its path', () => {
   for (const [chosen, expected] of cases) assert.equal(recordNameOf(chosen), expected, chosen);
 });
 
-test('a verification answer without whole-second sequence and expiry is no verification', () => {
+test('a verification answer without a whole sequence and whole-second expiry is no verification', () => {
   const refused = [
     null,
     'ok',
     {},
     { sequence: 1, expiresAtUnixSeconds: '2' },
     { sequence: -1, expiresAtUnixSeconds: 2 },
+    { sequence: -1n, expiresAtUnixSeconds: 2 },
+    { sequence: '1', expiresAtUnixSeconds: 2 },
     { sequence: 1.5, expiresAtUnixSeconds: 2 },
     { sequence: 1, expiresAtUnixSeconds: Number.MAX_SAFE_INTEGER + 1 },
   ];
-  for (const answer of refused) assert.equal(verifiedRecordText(answer), null, JSON.stringify(answer));
-  const text = verifiedRecordText({ sequence: 1740819600, expiresAtUnixSeconds: 1743411600, networkProfileVersion: 3 });
-  assert.match(text, /^Подпись и адресная привязка верны · запись 1740819600 · действует до .+\. Проверено локально; сетевой поиск и проверка отзыва не выполнялись\.$/);
+  for (const answer of refused) assert.equal(verifiedRecordText(answer), null, String(answer?.sequence));
+});
+
+// A record native code verified is shown as verified whatever its 64-bit
+// sequence; the figure is shown only with its exact digits (a BigInt from
+// the bridge above 2^53 - 1), never rounded.
+test('a verified record shows its sequence exactly, and a rounded one not at all', () => {
+  const cases = [
+    [0, '0'],
+    [1740819600, '1740819600'],
+    [Number.MAX_SAFE_INTEGER, '9007199254740991'],
+    [9007199254740993n, '9007199254740993'],
+    [18446744073709551615n, '18446744073709551615'],
+    // An engine that could not keep the digits: verified, no figure.
+    [2 ** 64, '—'],
+    [Number.MAX_SAFE_INTEGER + 1, '—'],
+  ];
+  for (const [sequence, shown] of cases) {
+    const text = verifiedRecordText({ sequence, expiresAtUnixSeconds: 1743411600, networkProfileVersion: 3 });
+    assert.match(text ?? '', /^Подпись и адресная привязка верны · запись (\S+) · действует до .+\. Проверено локально; сетевой поиск и проверка отзыва не выполнялись\.$/, String(sequence));
+    assert.equal(text.split(' · ')[1], `запись ${shown}`);
+  }
 });

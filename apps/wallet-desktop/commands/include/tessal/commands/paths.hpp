@@ -24,6 +24,11 @@ inline constexpr std::string_view kDefaultWalletFileName = "Tessal Wallet.tslw";
 [[nodiscard]] Expected<std::string, std::string> validate_address_record_path(std::string path,
                                                                               PathGrammar grammar = kHostPathGrammar);
 
+// The path of the file-status query: any text, relative or not, is taken as it
+// is, but a NUL byte, which would cut it short at the first system call, is
+// refused with the wallet path rule's text.
+[[nodiscard]] Expected<std::string, std::string> validate_status_path(std::string path);
+
 // The wallet path with ".notes-v1" appended.
 [[nodiscard]] std::string note_store_path(std::string_view wallet_path);
 

@@ -6,6 +6,9 @@
 //
 //   node bench/secret-scan.mjs [path/to/tessal-wallet-test]
 //
+// With SECRET_SCAN_CONTEXT=1 each copy in the UI process is also printed with
+// its address, its region and the bytes around it, to tell whose buffer it is.
+//
 // The program (default: the asan build's test variant) runs under an Xvfb
 // display and a D-Bus session of its own, with an empty HOME, and is driven
 // through WebKitWebDriver as the whole-program test drives it. The secrets
@@ -136,7 +139,7 @@ function countIn(buffer, needle) {
 }
 
 // Occurrences of each needle in the process's memory.
-function scan(pid, needles) {
+function scan(pid, needles, showContext = false) {
   const counts = Object.fromEntries(Object.keys(needles).map((name) => [name, 0]));
   const longest = Math.max(...Object.values(needles).map((needle) => needle.length));
   const chunk = 16 * 1024 * 1024;
@@ -158,6 +161,11 @@ function scan(pid, needles) {
         for (const [name, needle] of Object.entries(needles)) {
           for (let hit = view.indexOf(needle); hit >= 0 && hit < limit; hit = view.indexOf(needle, hit + 1)) {
             counts[name] += 1;
+            if (showContext) {
+              const around = view.subarray(Math.max(0, hit - 96), Math.min(read, hit + needle.length + 96));
+              const shown = around.toString('latin1').replace(/[^\x20-\x7e]/g, '.');
+              console.log(`${name} at 0x${(at + BigInt(hit)).toString(16)} in ${region.name || '[anonymous]'} ${region.perms} ${region.start.toString(16)}-${region.end.toString(16)}\n  ${shown}`);
+            }
           }
         }
       }
@@ -270,7 +278,7 @@ async function main() {
     'first four words (UTF-8)': Buffer.from(firstWords, 'utf8'),
     'first four words (UTF-16)': Buffer.from(firstWords, 'utf16le'),
   };
-  const results = [{ pid: program.pid, name: `${processName(program.pid)} (UI process)`, counts: scan(program.pid, needles) }];
+  const results = [{ pid: program.pid, name: `${processName(program.pid)} (UI process)`, counts: scan(program.pid, needles, process.env.SECRET_SCAN_CONTEXT === '1') }];
   for (const child of childProcesses(program.pid)) {
     results.push({ pid: child, name: processName(child), counts: scan(child, needles) });
   }

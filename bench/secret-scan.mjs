@@ -17,7 +17,12 @@
 // base64), so every copy found is one the program made. Memory is read from
 // /proc/<pid>/mem over the readable regions of /proc/<pid>/maps (the sanitizer
 // shadow left out); the UI process is the program itself, the web engine's
-// helpers are its child processes. Needs root or ptrace rights over the child.
+// helpers are its child processes. Each count is split by the kind of memory
+// the copy lies in: malloc's heap (where the program's own buffers are),
+// stacks, and other memory (chiefly the web engine's own allocator, whose
+// strings the program cannot reach). Needs root or ptrace rights over the
+// child. The counts vary from run to run with the web engine's garbage
+// collection: compare several runs.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -132,21 +137,48 @@ function readableRegions(pid) {
   );
 }
 
-function countIn(buffer, needle) {
-  let count = 0;
-  for (let at = buffer.indexOf(needle); at >= 0; at = buffer.indexOf(needle, at + 1)) ++count;
-  return count;
+// Which allocator's memory a region is: malloc's (glibc's main heap and the
+// 64 MiB-aligned heaps of its thread arenas, which begin with a pointer to
+// their arena just behind that header; in a sanitizer build, the sanitizer's
+// allocator space), a stack, or anything else (the web engine's own
+// allocator, libraries' data). The program's own buffers are malloc's.
+const ARENA_HEAP = 64n * 1024n * 1024n;
+const SANITIZER_HEAP = [0x600000000000n, 0x640000000000n];
+function classify(memory, regions) {
+  const arenaHeaps = new Set();
+  const word = Buffer.alloc(8);
+  for (const region of regions) {
+    if (region.start % ARENA_HEAP !== 0n) continue;
+    try {
+      fs.readSync(memory, word, 0, 8, region.start);
+    } catch {
+      continue;
+    }
+    const arena = word.readBigUInt64LE(0);
+    const heap = arena - (arena % ARENA_HEAP);
+    if (arena > heap && arena - heap < 4096n && regions.some((other) => other.start === heap)) arenaHeaps.add(region.start);
+  }
+  for (const region of regions) {
+    const heap = region.start - (region.start % ARENA_HEAP);
+    const sanitizer = region.start >= SANITIZER_HEAP[0] && region.end <= SANITIZER_HEAP[1];
+    if (region.name === '[heap]' || arenaHeaps.has(heap) || sanitizer) region.kind = 'malloc';
+    else if (region.name.startsWith('[stack')) region.kind = 'stack';
+    else region.kind = 'other';
+  }
 }
 
 // Occurrences of each needle in the process's memory.
+// Per needle: the count in all, and by kind of memory.
 function scan(pid, needles, showContext = false) {
-  const counts = Object.fromEntries(Object.keys(needles).map((name) => [name, 0]));
+  const counts = Object.fromEntries(Object.keys(needles).map((name) => [name, { all: 0, malloc: 0, stack: 0, other: 0 }]));
   const longest = Math.max(...Object.values(needles).map((needle) => needle.length));
   const chunk = 16 * 1024 * 1024;
   const buffer = Buffer.alloc(chunk + longest);
   const memory = fs.openSync(`/proc/${pid}/mem`, 'r');
   try {
-    for (const region of readableRegions(pid)) {
+    const regions = readableRegions(pid);
+    classify(memory, regions);
+    for (const region of regions) {
       // Chunks overlap by the longest needle, counted only where they start.
       for (let at = region.start; at < region.end; at += BigInt(chunk)) {
         const want = Number(region.end - at < BigInt(chunk + longest) ? region.end - at : BigInt(chunk + longest));
@@ -160,11 +192,12 @@ function scan(pid, needles, showContext = false) {
         const limit = Math.min(read, chunk);
         for (const [name, needle] of Object.entries(needles)) {
           for (let hit = view.indexOf(needle); hit >= 0 && hit < limit; hit = view.indexOf(needle, hit + 1)) {
-            counts[name] += 1;
+            counts[name].all += 1;
+            counts[name][region.kind] += 1;
             if (showContext) {
               const around = view.subarray(Math.max(0, hit - 96), Math.min(read, hit + needle.length + 96));
               const shown = around.toString('latin1').replace(/[^\x20-\x7e]/g, '.');
-              console.log(`${name} at 0x${(at + BigInt(hit)).toString(16)} in ${region.name || '[anonymous]'} ${region.perms} ${region.start.toString(16)}-${region.end.toString(16)}\n  ${shown}`);
+              console.log(`${name} at 0x${(at + BigInt(hit)).toString(16)} in ${region.kind} memory, ${region.name || '[anonymous]'} ${region.perms} ${region.start.toString(16)}-${region.end.toString(16)}\n  ${shown}`);
             }
           }
         }
@@ -285,7 +318,9 @@ async function main() {
   console.log(`program: ${PROGRAM}`);
   for (const { pid, name, counts } of results) {
     console.log(`${name} [${pid}]`);
-    for (const [needle, count] of Object.entries(counts)) console.log(`  ${needle}: ${count}`);
+    for (const [needle, count] of Object.entries(counts)) {
+      console.log(`  ${needle}: ${count.all} (malloc heap ${count.malloc}, stacks ${count.stack}, other ${count.other})`);
+    }
   }
   await page.close();
   program.kill('SIGKILL');

@@ -6,6 +6,12 @@
 //
 //   node bench/secret-scan.mjs [path/to/tessal-wallet-test]
 //
+// Measure a build without the sanitizer (cmake --preset debug, target
+// tessal-wallet-test) to tell the program's buffers from the web engine's: in
+// the sanitizer build the web engine's allocator hands every allocation to the
+// sanitizer's malloc, whose quarantine also keeps freed blocks longer, so
+// there every copy counts as malloc's.
+//
 // With SECRET_SCAN_CONTEXT=1 each copy in the UI process is also printed with
 // its address, its region and the bytes around it, to tell whose buffer it is.
 //

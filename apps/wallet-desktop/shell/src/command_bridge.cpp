@@ -84,7 +84,8 @@ Expected<BridgeCall, std::string> read_bridge_message(std::string_view json_text
 commands::SecretString reply_envelope(const CommandReply& reply) {
   // The value is already JSON text; it is spliced in as it is, into a buffer
   // sized once, so that no growth leaves a partial copy behind.
-  const std::string_view head = reply.outcome == CommandReply::Outcome::Success ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":";
+  const std::string_view head =
+      reply.outcome == CommandReply::Outcome::Success ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":";
   const std::string_view value = reply.json.empty() ? std::string_view("null") : std::string_view(reply.json);
   std::string envelope;
   envelope.reserve(head.size() + value.size() + 1);

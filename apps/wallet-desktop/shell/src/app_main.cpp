@@ -14,9 +14,11 @@
 #include "main_thread.hpp"
 #include "panic_hook.hpp"
 #include "program_variant.hpp"
+#include "private_folders.hpp"
 #include "tessal/commands/command_router.hpp"
 #include "tessal/commands/paths.hpp"
 #include "tessal/system/fault.hpp"
+#include "tessal/system/folders.hpp"
 #include "tessal/system/token_diagnostics.hpp"
 
 namespace tessal::shell {
@@ -97,6 +99,11 @@ Expected<void, std::string> setup_main_window(ShellApp& app) {
   auto folder = commands::local_low_data_directory();
   if (!folder) return fail(std::move(folder.error()));
   spec.web_data_folder = *folder / "EBWebView";
+  // Made private before the web engine writes into it; so is the
+  // application's data folder. A failure here is left to the web engine and
+  // to the commands, which report their own.
+  (void)make_private_folder(spec.web_data_folder);
+  if (const auto data_folder = system::application_data_directory()) (void)make_private_folder(*data_folder);
   return app.engine().create_window(spec);
 }
 
@@ -129,6 +136,9 @@ int app_main(const std::vector<std::string>& arguments, const StartOptions& opti
 }
 
 int run_program(int argc, char** argv, const StartOptions& options) {
+  // Before any thread exists: whatever is made from here on carries no
+  // group or other bits.
+  keep_new_files_private();
   mark_main_thread();
   try {
     return app_main(std::vector<std::string>(argv, argv + argc), options);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "bridge_buffers.hpp"
 #include "tessal/commands/command_router.hpp"
 #include "tessal/system/fault.hpp"
 
@@ -17,14 +18,21 @@ class PendingReply {
 
   // From the main thread, answers at once.
   void settle_here(CommandReply reply) {
+    const ReplyWipe release(reply);
     if (settled_.exchange(true)) return;
     ReplySink sink = std::move(sink_);
     sink(std::move(reply));
   }
-  // From any thread, answers on the main thread.
+  // From any thread, answers on the main thread. The reply travels behind a
+  // pointer, so that moving the task around leaves no copy of a short text.
   void settle_later(CommandReply reply) {
+    const ReplyWipe release(reply);
     if (settled_.exchange(true)) return;
-    post_([sink = std::move(sink_), reply = std::move(reply)]() mutable { sink(std::move(reply)); });
+    auto held = std::make_shared<CommandReply>(std::move(reply));
+    post_([sink = std::move(sink_), held]() {
+      const ReplyWipe release_held(*held);
+      sink(std::move(*held));
+    });
   }
   [[nodiscard]] bool settled() const noexcept { return settled_.load(); }
 
@@ -57,22 +65,34 @@ class DroppedReplyGuard {
 }  // namespace
 
 Expected<BridgeCall, std::string> read_bridge_message(std::string_view json_text) {
-  const json message = json::parse(json_text, nullptr, false);
+  json message = json::parse(json_text, nullptr, false);
+  const ArgumentsWipe release(message);  // whatever the call did not take
   if (message.is_discarded() || !message.is_object()) return fail(std::string("invalid bridge message"));
   const auto command = message.find("command");
   if (command == message.end() || !command->is_string()) return fail(std::string("invalid bridge message"));
   BridgeCall call;
   call.command = command->get<std::string>();
   const auto arguments = message.find("args");
-  call.arguments = (arguments == message.end() || arguments->is_null()) ? json::object() : *arguments;
+  if (arguments == message.end() || arguments->is_null()) {
+    call.arguments = json::object();
+  } else {
+    call.arguments = std::move(*arguments);  // the strings move, nothing is copied
+  }
   return call;
 }
 
-std::string reply_envelope(const CommandReply& reply) {
-  // The value is already JSON text; it is spliced in as it is.
-  const bool ok = reply.outcome == CommandReply::Outcome::Success;
-  return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"value\":" + (reply.json.empty() ? "null" : reply.json) +
-         "}";
+commands::SecretString reply_envelope(const CommandReply& reply) {
+  // The value is already JSON text; it is spliced in as it is, into a buffer
+  // sized once, so that no growth leaves a partial copy behind.
+  const std::string_view head =
+      reply.outcome == CommandReply::Outcome::Success ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"value\":";
+  const std::string_view value = reply.json.empty() ? std::string_view("null") : std::string_view(reply.json);
+  std::string envelope;
+  envelope.reserve(head.size() + value.size() + 1);
+  envelope += head;
+  envelope += value;
+  envelope += '}';
+  return commands::SecretString(std::move(envelope));
 }
 
 CommandReply error_reply(std::string_view text) { return {CommandReply::Outcome::Error, json(text).dump()}; }
@@ -91,6 +111,9 @@ CommandBridge::CommandBridge(const config::PermissionAuthority& authority, Shell
     : authority_(authority), host_(host), handler_(std::move(handler)), state_(std::move(state)), post_(std::move(post)) {}
 
 void CommandBridge::dispatch(BridgeCall call, ReplySink reply) {
+  // Refused calls and the shell's own commands keep their arguments here;
+  // the router's calls took theirs along (and wipe them themselves).
+  const ArgumentsWipe release(call.arguments);
   if (!authority_.allows({call.command, call.window_label, call.webview_label, call.local_page})) {
     reply(error_reply(config::refusal_text(call.command)));
     return;

@@ -12,6 +12,7 @@
 
 #include "shell_commands.hpp"
 #include "tessal/commands/command_call.hpp"
+#include "tessal/commands/secret_string.hpp"
 #include "tessal/config/permissions.hpp"
 
 namespace tessal::shell {
@@ -44,11 +45,13 @@ struct BridgeCall {
   bool local_page = false;  // the calling page is of the application's origin
 };
 
-// Reads one bridge message {"command": text, "args": object (optional)}.
+// Reads one bridge message {"command": text, "args": object (optional)}. The
+// arguments are moved out of the parsed message; the rest of it is wiped.
 [[nodiscard]] Expected<BridgeCall, std::string> read_bridge_message(std::string_view json_text);
 
-// The text the page's promise settles with: {"ok":…,"value":…}.
-[[nodiscard]] std::string reply_envelope(const CommandReply& reply);
+// The text the page's promise settles with: {"ok":…,"value":…}; wiped when
+// released, as it may carry a secret.
+[[nodiscard]] commands::SecretString reply_envelope(const CommandReply& reply);
 
 [[nodiscard]] CommandReply error_reply(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app_origin.hpp"
+#include "bridge_buffers.hpp"
 #include "gtk_engine_parts.hpp"
 #include "program_variant.hpp"
 #include "tessal/system/fault.hpp"
@@ -35,9 +36,12 @@ struct PendingScriptReply {
   }
 };
 
-void answer_script_message(const std::shared_ptr<PendingScriptReply>& pending, const CommandReply& reply) {
-  const std::string envelope = reply_envelope(reply);
-  JSCValue* value = jsc_value_new_string(pending->context, envelope.c_str());
+// The engine copies the envelope into its own memory, out of the shell's
+// reach; the shell's copies are wiped.
+void answer_script_message(const std::shared_ptr<PendingScriptReply>& pending, CommandReply reply) {
+  const ReplyWipe release(reply);
+  const commands::SecretString envelope = reply_envelope(reply);
+  JSCValue* value = jsc_value_new_string(pending->context, envelope.view().data());
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);
 }
@@ -47,9 +51,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   auto* bridge = static_cast<BridgeContext*>(data);
   auto pending = std::make_shared<PendingScriptReply>(reply, jsc_value_get_context(value));
   try {
-    char* json = jsc_value_to_json(value, 0);
-    auto call = read_bridge_message(json ? json : "");
-    g_free(json);
+    auto call = [value] {
+      const ReceivedText json(jsc_value_to_json(value, 0), g_free);
+      return read_bridge_message(json.view());
+    }();
     if (!call) {
       answer_script_message(pending, error_reply(call.error()));
       return TRUE;
@@ -59,7 +64,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
     call->webview_label = bridge->record->label;
     call->local_page = page != nullptr && is_app_origin(page);
     bridge->services->dispatch(std::move(*call),
-                               [pending](CommandReply answer) { answer_script_message(pending, answer); });
+                               [pending](CommandReply answer) { answer_script_message(pending, std::move(answer)); });
   } catch (...) {
     system::report_escaped_exception(std::current_exception());
     answer_script_message(pending, error_reply("the bridge could not take the call"));

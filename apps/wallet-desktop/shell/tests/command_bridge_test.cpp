@@ -152,8 +152,9 @@ TEST(BridgeMessages, ReadAndAnswer) {
   for (std::string_view bad : {"", "[]", "{\"command\":1}", "{\"args\":{}}", "{"}) {
     EXPECT_FALSE(read_bridge_message(bad)) << bad;
   }
-  EXPECT_EQ(reply_envelope({CommandReply::Outcome::Success, "{\"a\":1}"}), R"({"ok":true,"value":{"a":1}})");
-  EXPECT_EQ(reply_envelope({CommandReply::Outcome::Error, "\"нет\""}), R"({"ok":false,"value":"нет"})");
+  EXPECT_EQ(reply_envelope({CommandReply::Outcome::Success, "{\"a\":1}"}).view(), R"({"ok":true,"value":{"a":1}})");
+  EXPECT_EQ(reply_envelope({CommandReply::Outcome::Error, "\"нет\""}).view(), R"({"ok":false,"value":"нет"})");
+  EXPECT_EQ(reply_envelope({CommandReply::Outcome::Success, ""}).view(), R"({"ok":true,"value":null})");
   EXPECT_EQ(with_window_label(R"(const windowLabel = "__TESSAL_WINDOW_LABEL__";)", "main"),
             R"(const windowLabel = "main";)");
 }

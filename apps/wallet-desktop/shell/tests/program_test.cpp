@@ -1,8 +1,14 @@
 // The real program, started headless: window, page, bridge, single instance,
 // a failed set-up and a start without a display.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <algorithm>
 #include <sstream>
@@ -288,6 +294,121 @@ TEST_F(ProgramTest, AStartWithoutADisplayFailsWithDiagnostics) {
   const auto files = diagnostics_files();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(read_text(files[0]).find("Tessal Wallet failure: failed to initialize GTK"), std::string::npos);
+}
+
+// A loopback port that nothing listens on now.
+int free_loopback_port() {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(address);
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(listener);
+    return -1;
+  }
+  ::close(listener);
+  return ntohs(address.sin_port);
+}
+
+bool answers_on(int port) {
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(client);
+  return connected;
+}
+
+// Whether either port answers within `limit`.
+bool any_answers_within(const std::vector<int>& ports, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    for (const int port : ports) {
+      if (answers_on(port)) return true;
+    }
+    std::this_thread::sleep_for(200ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+// The web engine opens its remote inspector on the port its variables name.
+// The shipped program clears them before the engine starts; the test variant
+// keeps them (a WebDriver attaches there), which shows that the check sees an
+// open port.
+TEST_F(ProgramTest, TheShippedProgramOffersNoRemoteInspector) {
+  struct Case {
+    const char* program;
+    bool inspector_expected;
+  };
+  for (const Case& c : {Case{TESSAL_TEST_PROGRAM, true}, Case{TESSAL_PROGRAM, false}}) {
+    const std::vector<int> ports = {free_loopback_port(), free_loopback_port()};
+    ASSERT_GT(ports[0], 0);
+    ASSERT_GT(ports[1], 0);
+    auto variables = environment();
+    variables["WEBKIT_INSPECTOR_HTTP_SERVER"] = "127.0.0.1:" + std::to_string(ports[0]);
+    variables["WEBKIT_INSPECTOR_SERVER"] = "127.0.0.1:" + std::to_string(ports[1]);
+    Child program = spawn({c.program}, variables, home_ / "program.log");
+    ASSERT_TRUE(session_->wait_for_window(kTitle, 60s)) << read_text(home_ / "program.log");
+    // The engine starts its server with the window's web view; a few seconds
+    // more cover the page's load.
+    EXPECT_EQ(any_answers_within(ports, c.inspector_expected ? 30s : 5s), c.inspector_expected) << c.program;
+    kill_and_reap(program, SIGTERM);
+  }
+}
+
+// Every entry below `root` that has group or other permission bits.
+std::vector<std::string> entries_open_to_others(const fs::path& root) {
+  std::vector<std::string> open;
+  struct stat status {};
+  if (::lstat(root.c_str(), &status) == 0 && (status.st_mode & 077) != 0) open.push_back(root.native());
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    if (::lstat(it->path().c_str(), &status) != 0 || S_ISLNK(status.st_mode)) continue;
+    if ((status.st_mode & 077) != 0) open.push_back(it->path().native());
+  }
+  return open;
+}
+
+TEST_F(ProgramTest, TheProgramsOwnFoldersAndWhatTheWebViewWritesThereAreTheUsersAlone) {
+  const fs::path data_folder = home_ / "data" / "org.tessal.wallet";
+  const fs::path web_folder = home_ / "data" / "Tessal" / "Wallet" / "EBWebView";
+  for (const bool found_looser : {false, true}) {
+    fs::remove_all(home_ / "data");
+    fs::create_directories(home_ / "data");
+    if (found_looser) {
+      for (const fs::path& folder : {data_folder, web_folder}) {
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0755);
+      }
+    }
+    auto variables = environment();
+    variables["TESSAL_TEST_PROBE"] = std::string(TESSAL_PROBES) + "/local_storage.js";
+    variables["TESSAL_TEST_REPORT"] = (home_ / "report.json").native();
+    variables["TESSAL_TEST_CLOSE"] = "1";
+    Child program = spawn({TESSAL_TEST_PROGRAM}, variables, home_ / "program.log");
+    const auto exit_code = wait_for_exit(program, 90s);
+    if (!exit_code) kill_and_reap(program, SIGKILL);
+    ASSERT_EQ(exit_code, 0) << read_text(home_ / "program.log");
+    const auto report = nlohmann::json::parse(read_text(home_ / "report.json"), nullptr, false);
+    ASSERT_TRUE(report.is_object()) << read_text(home_ / "report.json");
+    EXPECT_EQ(report["value"]["stored"], "/home/probe/wallets/Tessal Wallet.tslw");
+    ASSERT_TRUE(report["value"]["defaultPath"].is_object()) << report.dump();
+
+    // The web engine has written its storage, the commands their folder.
+    bool local_storage = false;
+    for (const auto& entry : fs::recursive_directory_iterator(web_folder)) {
+      local_storage = local_storage || (entry.is_regular_file() && entry.path().native().find("localstorage") !=
+                                                                      std::string::npos);
+    }
+    EXPECT_TRUE(local_storage) << "found looser: " << found_looser;
+    EXPECT_TRUE(fs::is_directory(data_folder / "wallets"));
+    for (const fs::path& root : {data_folder, web_folder}) {
+      EXPECT_EQ(entries_open_to_others(root), std::vector<std::string>()) << "found looser: " << found_looser;
+    }
+  }
 }
 
 }  // namespace

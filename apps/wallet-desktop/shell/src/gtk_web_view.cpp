@@ -7,6 +7,7 @@
 
 #include "app_origin.hpp"
 #include "gtk_engine_parts.hpp"
+#include "render_node.hpp"
 #include "tessal/system/fault.hpp"
 
 namespace tessal::shell::gtk {
@@ -192,6 +193,13 @@ WebKitWebView* create_web_view(WindowRecord& record, const WindowSpec& spec, con
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // Without a GPU, WebKitGTK composites the page with a software GL
+  // rasteriser, which redraws the whole window for every change and costs
+  // many times the CPU of drawing only the changed areas without compositing.
+  // A machine with a GPU keeps WebKitGTK's default.
+  if (!gpu_render_node_available()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   if (spec.window.user_agent) webkit_settings_set_user_agent(settings, spec.window.user_agent->c_str());
 
   auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",

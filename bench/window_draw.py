@@ -39,8 +39,10 @@ Run (a few minutes with the default counts):
   bench/window_draw.py [--runs 3] [--wallet-runs 2] [--shots DIR]
 
 --shots keeps one PNG per renderer of the settled start card, unlock card and
-dashboard of the first run (for comparing the look of two builds);
---program runs another build of the program (e.g. a copy of an older one).
+dashboard of the first run; --compare DIR then sets each beside the PNG of
+the same name in DIR (the shots of another build) and prints how far they
+differ. --program runs another build of the program (e.g. a copy of an older
+one).
 Needs Xvfb, dbus-daemon, xdotool and xwininfo (scripts/install-deps).
 """
 import argparse
@@ -119,6 +121,42 @@ class Framebuffer:
         with open(path, 'wb') as file:
             file.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(bytes(rows), 6))
                        + chunk(b'IEND', b''))
+
+
+def read_png(path):
+    """Width, height and RGB rows of a PNG written by Framebuffer.png."""
+    with open(path, 'rb') as file:
+        data = file.read()
+    at, chunks = 8, {}
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        chunks[kind] = chunks.get(kind, b'') + data[at + 8:at + 8 + length]
+        at += 12 + length
+    width, height, depth, colour = struct.unpack('>IIBB', chunks[b'IHDR'][:10])
+    if (depth, colour) != (8, 2):
+        raise RuntimeError(f'{path}: not an 8-bit RGB PNG of this script')
+    raw = zlib.decompress(chunks[b'IDAT'])
+    stride = width * 3 + 1
+    rows = [raw[y * stride + 1:(y + 1) * stride] for y in range(height)]
+    if any(raw[y * stride] != 0 for y in range(height)):
+        raise RuntimeError(f'{path}: filtered rows (not written by this script)')
+    return width, height, rows
+
+
+def compare_pngs(before, after):
+    """Mean channel difference, and the share of pixels off by more than 24 in a channel."""
+    width, height, old = read_png(before)
+    new_width, new_height, new = read_png(after)
+    if (new_width, new_height) != (width, height):
+        return None
+    total = differing = 0
+    for old_row, new_row in zip(old, new):
+        for x in range(0, width * 3, 3):
+            gaps = [abs(old_row[x + c] - new_row[x + c]) for c in range(3)]
+            total += sum(gaps)
+            differing += max(gaps) > 24
+    pixels = width * height
+    return total / (pixels * 3), differing / pixels
 
 
 class Samples:
@@ -374,6 +412,7 @@ def main():
     parser.add_argument('--settle', type=float, default=8.0, help='seconds before the idle window')
     parser.add_argument('--idle', type=float, default=10.0, help='seconds of the idle window')
     parser.add_argument('--shots', help='folder for PNGs of the settled cards and the dashboard')
+    parser.add_argument('--compare', help='folder of another build\'s shots to set the new ones beside')
     parser.add_argument('--json', help='file for every run\'s figures')
     settings = parser.parse_args()
     renderers = settings.renderers.split(',')
@@ -427,6 +466,19 @@ def main():
         if program and baseline:
             ratio = statistics.median(program) / statistics.median(baseline)
             print(f'{renderer:10} {"start card / bare page":22} {"":22} {ratio:.2f}x (medians)')
+
+
+    if settings.shots and settings.compare:
+        print('look against', settings.compare)
+        for name in sorted(os.listdir(settings.shots)):
+            other = os.path.join(settings.compare, name)
+            if name.endswith('.png') and os.path.exists(other):
+                difference = compare_pngs(other, os.path.join(settings.shots, name))
+                if difference is None:
+                    print(f'  {name}: the windows differ in size')
+                else:
+                    print(f'  {name}: mean channel difference {difference[0]:.2f} of 255, '
+                          f'{100 * difference[1]:.2f} % of pixels off by more than 24')
 
 
 if __name__ == '__main__':

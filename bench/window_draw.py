@@ -415,6 +415,8 @@ def main():
     parser.add_argument('--compare', help='folder of another build\'s shots to set the new ones beside')
     parser.add_argument('--json', help='file for every run\'s figures')
     settings = parser.parse_args()
+    # Ended from outside: leave through the clean-up of the run in progress.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit('ended by SIGTERM'))
     renderers = settings.renderers.split(',')
     for tool in ('Xvfb', 'dbus-daemon', 'xdotool', 'xwininfo'):
         if shutil.which(tool) is None:

@@ -393,6 +393,17 @@ def make_wallet(runner, folder):
     return path
 
 
+def attempt(label, results, *arguments, **options):
+    """One run; a run that fails is reported and left out of the figures."""
+    try:
+        figures = run_once(*arguments, **options)
+    except RuntimeError as failure:
+        print(f'{label}: failed: {failure}', file=sys.stderr)
+        return
+    results.append(figures)
+    print(f'{label}: {json.dumps(figures)}', file=sys.stderr)
+
+
 def summary(values, unit=''):
     values = [value for value in values if value is not None]
     if not values:
@@ -437,13 +448,11 @@ def main():
             for renderer in renderers:
                 if index < settings.runs:
                     for kind, program in (('program', settings.program), ('baseline', settings.baseline)):
-                        figures = run_once(kind, program, renderer, settings, shots=shots)
-                        results[renderer][kind].append(figures)
-                        print(f'{renderer:9} {kind:8} run {index + 1}: {json.dumps(figures)}', file=sys.stderr)
+                        attempt(f'{renderer:9} {kind:8} run {index + 1}', results[renderer][kind], kind, program,
+                                renderer, settings, shots=shots)
                 if index < settings.wallet_runs:
-                    figures = run_once('program', settings.program, renderer, settings, wallet=wallet, shots=shots)
-                    results[renderer]['wallet'].append(figures)
-                    print(f'{renderer:9} wallet   run {index + 1}: {json.dumps(figures)}', file=sys.stderr)
+                    attempt(f'{renderer:9} wallet   run {index + 1}', results[renderer]['wallet'], 'program',
+                            settings.program, renderer, settings, wallet=wallet, shots=shots)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

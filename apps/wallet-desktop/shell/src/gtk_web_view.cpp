@@ -9,6 +9,7 @@
 #include "bridge_buffers.hpp"
 #include "gtk_engine_parts.hpp"
 #include "program_variant.hpp"
+#include "render_node.hpp"
 #include "tessal/system/fault.hpp"
 
 namespace tessal::shell::gtk {
@@ -183,6 +184,13 @@ WebKitWebView* create_web_view(WindowRecord& record, const WindowSpec& spec, con
   webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // Without a GPU, WebKitGTK composites the page with a software GL
+  // rasteriser, which redraws the whole window for every change and costs
+  // many times the CPU of drawing only the changed areas without compositing.
+  // A machine with a GPU keeps WebKitGTK's default.
+  if (!gpu_render_node_available()) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   if (spec.window.user_agent) webkit_settings_set_user_agent(settings, spec.window.user_agent->c_str());
 
   WebKitWebView* web_view = variant::new_web_view(context, content, settings);

@@ -238,6 +238,59 @@ test('the backdrop drifts, and with reduced motion nothing moves', BROWSER_TEST,
   assert.equal(stillState.view, 'none');
 });
 
+// What the window redraws while it is idle: nothing filters the drifting
+// blobs or the layers above them; what the start-up overlay or a modal dialog
+// covers is blurred as an element of its own, and the drift rests meanwhile.
+test('the backdrop needs no filter per frame: blurs lie on still content only, and the drift rests under a card or dialog', BROWSER_TEST, async (t) => {
+  const session = await openPage(t, { reducedMotion: 'no-preference' });
+  await session.element('setup-card').waitFor({ state: 'visible' });
+  const read = () =>
+    session.page.evaluate(() => {
+      const style = (selector, pseudo) => getComputedStyle(document.querySelector(selector), pseudo);
+      const blobs = Array.from(document.querySelectorAll('.blob'), (blob) => getComputedStyle(blob));
+      return {
+        blobFilters: blobs.map((blob) => blob.filter),
+        blobDrift: blobs.map((blob) => blob.animationPlayState),
+        blobImages: blobs.map((blob) => blob.backgroundImage.startsWith('radial-gradient(')),
+        backdropBlurs: [
+          style('#titlebar').backdropFilter,
+          style('.card-plain').backdropFilter,
+          style('#setup-overlay').backdropFilter,
+          style('#create-dialog', '::backdrop').backdropFilter,
+        ],
+        filters: Object.fromEntries(['#app-shell', '#titlebar', '#sidebar', '#content', '#statusbar', '#setup-overlay', '#toasts']
+          .map((selector) => [selector, style(selector).filter])),
+      };
+    });
+  const noBackdropBlur = ['none', 'none', 'none', 'none'];
+  const covered = await read();
+  assert.deepEqual(covered.blobFilters, ['none', 'none', 'none']);
+  assert.deepEqual(covered.blobImages, [true, true, true]);
+  assert.deepEqual(covered.backdropBlurs, noBackdropBlur);
+  assert.deepEqual(covered.blobDrift, ['paused', 'paused', 'paused']);
+  assert.deepEqual(covered.filters, {
+    '#app-shell': 'none', '#titlebar': 'none', '#sidebar': 'blur(10px)', '#content': 'blur(10px)',
+    '#statusbar': 'blur(10px)', '#setup-overlay': 'none', '#toasts': 'none',
+  });
+
+  await session.page.evaluate(() => document.getElementById('create-dialog').showModal());
+  const withDialog = await read();
+  assert.deepEqual(withDialog.blobDrift, ['paused', 'paused', 'paused']);
+  assert.deepEqual(withDialog.filters, {
+    '#app-shell': 'blur(9px)', '#titlebar': 'none', '#sidebar': 'blur(10px)', '#content': 'blur(10px)',
+    '#statusbar': 'blur(10px)', '#setup-overlay': 'blur(9px)', '#toasts': 'blur(9px)',
+  });
+
+  await session.page.evaluate(() => {
+    document.getElementById('create-dialog').close();
+    document.getElementById('setup-overlay').hidden = true;
+  });
+  const open = await read();
+  assert.deepEqual(open.backdropBlurs, noBackdropBlur);
+  assert.deepEqual(open.blobDrift, ['running', 'running', 'running']);
+  assert.deepEqual(Object.values(open.filters), Array(7).fill('none'));
+});
+
 // A desktop whose default wallet exists, and a node that does not answer.
 const LOCKED_DESKTOP = {
   wallet_default_path: { directory: 'C:\\Users\\Anna\\AppData\\Roaming\\org.tessal.wallet\\wallets', path: 'C:\\Users\\Anna\\AppData\\Roaming\\org.tessal.wallet\\wallets\\Tessal Wallet.tslw' },

@@ -180,26 +180,32 @@ for (const closing of ['"Скрыть фразу"', 'the close button', 'hiding 
   });
 }
 
+// A new wallet whose own phrase came at once; the settings dialog's request
+// then waits, and so does every later one, until the test answers it.
+async function askWithHeldAnswers(t) {
+  const answers = [];
+  const { table } = walletTable({
+    wallet_recovery_phrase: () => {
+      if (answers.length === 0) {
+        answers.push(null);
+        return PHRASE_24;
+      }
+      const late = deferred();
+      answers.push(late);
+      return late.promise;
+    },
+  });
+  const session = await openPage(t, { build: 'bench', bridge: table });
+  await openWalletThroughCreate(session, PASSWORD);
+  await openRecoveryDialog(session);
+  await askPhrase(session);
+  await until(() => answers.length === 2);
+  return { session, answers };
+}
+
 for (const outcome of ['phrase', 'failure']) {
   test(`a ${outcome} that arrives after the dialog was closed and reopened is dropped`, BROWSER_TEST, async (t) => {
-    const answers = [];
-    const { table } = walletTable({
-      wallet_recovery_phrase: () => {
-        // The first call is the new wallet's own phrase.
-        if (answers.length === 0) {
-          answers.push(null);
-          return PHRASE_24;
-        }
-        const late = deferred();
-        answers.push(late);
-        return late.promise;
-      },
-    });
-    const session = await openPage(t, { build: 'bench', bridge: table });
-    await openWalletThroughCreate(session, PASSWORD);
-    await openRecoveryDialog(session);
-    await askPhrase(session);
-    await until(() => answers.length === 2);
+    const { session, answers } = await askWithHeldAnswers(t);
     assert.deepEqual(await buttonState(session, 'recovery-submit'), { text: 'Проверяем пароль…', disabled: true });
     await session.page.locator('#recovery-dialog .dialog-close').click();
     await waitForReset(session);
@@ -218,24 +224,7 @@ for (const outcome of ['phrase', 'failure']) {
 
 for (const outcome of ['phrase', 'failure']) {
   test(`a stale ${outcome} leaves the newer request's button busy; the newer answer is shown`, BROWSER_TEST, async (t) => {
-    const answers = [];
-    const { table } = walletTable({
-      wallet_recovery_phrase: () => {
-        // The first call is the new wallet's own phrase.
-        if (answers.length === 0) {
-          answers.push(null);
-          return PHRASE_24;
-        }
-        const late = deferred();
-        answers.push(late);
-        return late.promise;
-      },
-    });
-    const session = await openPage(t, { build: 'bench', bridge: table });
-    await openWalletThroughCreate(session, PASSWORD);
-    await openRecoveryDialog(session);
-    await askPhrase(session);
-    await until(() => answers.length === 2);
+    const { session, answers } = await askWithHeldAnswers(t);
     await session.page.locator('#recovery-dialog .dialog-close').click();
     await waitForReset(session);
     await session.click('recovery-open');

@@ -52,6 +52,8 @@ class TaskRuntime {
   // Runs `job` once on the blocking pool; the awaiting task resumes on a
   // worker thread with the outcome. A fault or exception in the job is
   // reported (the fault hook runs on the job's thread) and yields nothing.
+  // Name the job before awaiting: g++ 12 destroys a lambda temporary written
+  // inside the awaited expression twice when its captures own memory.
   template <class Job>
   [[nodiscard]] asio::awaitable<BlockingOutcome<Job>> run_blocking(Job job) {
     return asio::async_initiate<const asio::use_awaitable_t<>&, void(BlockingOutcome<Job>)>(

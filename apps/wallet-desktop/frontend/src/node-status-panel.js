@@ -45,12 +45,31 @@ export function describeNodeStatus(status) {
   };
 }
 
+// Text is replaced only when it changes: a new text node is laid out and
+// drawn again, with everything behind it, and most answers repeat the last.
+function showText(element, text) {
+  if (element.textContent !== text) element.textContent = text;
+}
+
+function showLine(shown) {
+  const line = elementById('chain-tip-line');
+  if (line.hidden === shown) line.hidden = !shown;
+}
+
 function showTipHash(tipHash) {
-  if (typeof tipHash !== 'string' || !TIP_HASH.test(tipHash)) return;
+  if (typeof tipHash !== 'string' || !TIP_HASH.test(tipHash)) return false;
   const code = elementById('chain-tip-hash');
-  code.textContent = `${tipHash.slice(0, TIP_SHOWN_DIGITS)}…${tipHash.slice(-TIP_SHOWN_DIGITS)}`;
-  code.title = tipHash;
-  elementById('chain-tip-line').hidden = false;
+  showText(code, `${tipHash.slice(0, TIP_SHOWN_DIGITS)}…${tipHash.slice(-TIP_SHOWN_DIGITS)}`);
+  if (code.title !== tipHash) code.title = tipHash;
+  showLine(true);
+  return true;
+}
+
+function hideTipHash() {
+  showLine(false);
+  const code = elementById('chain-tip-hash');
+  showText(code, '—');
+  code.removeAttribute('title');
 }
 
 function isStatus(answer) {
@@ -69,19 +88,14 @@ export async function refreshNodeStatus() {
   try {
     const status = await invoke('local_node_status', {});
     if (!isStatus(status)) throw INCOMPLETE_STATUS;
-    elementById('chain-tip-line').hidden = true;
-    const code = elementById('chain-tip-hash');
-    code.textContent = '—';
-    code.removeAttribute('title');
     const shown = describeNodeStatus(status);
-    chip.textContent = shown.chip;
-    detail.textContent = shown.detail;
-    if (status.apiReachable && status.networkMatches !== false && status.chainInitialized !== false) {
-      showTipHash(status.tipHash);
-    }
+    showText(chip, shown.chip);
+    showText(detail, shown.detail);
+    const chainReady = status.apiReachable && status.networkMatches !== false && status.chainInitialized !== false;
+    if (!chainReady || !showTipHash(status.tipHash)) hideTipHash();
   } catch (failure) {
-    chip.textContent = 'статус узла недоступен';
-    detail.textContent = `Не удалось проверить локальный узел: ${errorText(failure, 'повторите попытку')}`;
+    showText(chip, 'статус узла недоступен');
+    showText(detail, `Не удалось проверить локальный узел: ${errorText(failure, 'повторите попытку')}`);
   } finally {
     PageState.nodeStatusLoading = false;
     button.disabled = false;

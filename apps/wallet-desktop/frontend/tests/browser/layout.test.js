@@ -291,6 +291,20 @@ test('the backdrop needs no filter per frame: blurs lie on still content only, a
   assert.deepEqual(Object.values(open.filters), Array(7).fill('none'));
 });
 
+// Every step of the drift redraws what lies over the blobs: the masked grid
+// ends where its fade along the ellipse around the top middle (radii 80 % of
+// the width, 70 % of the height, clear from three quarters on) is complete,
+// at 52.5 % of the window's height, instead of covering the whole window.
+for (const viewport of [DESKTOP_VIEWPORT, MINIMUM_VIEWPORT]) {
+  test(`at ${viewport.width}x${viewport.height} the grid's box ends where its fade leaves nothing to draw`, BROWSER_TEST, async (t) => {
+    const session = await openPage(t, { viewport });
+    const grid = (await boxes(session, ['#gridbg']))['#gridbg'];
+    assert.deepEqual({ x: grid.x, y: grid.y, width: grid.width }, { x: 0, y: 0, width: viewport.width });
+    assert.ok(grid.height >= Math.ceil(viewport.height * 0.525), `the grid is cut at ${grid.height} px`);
+    assert.ok(grid.height <= Math.ceil(viewport.height * 0.55), `the grid reaches down to ${grid.height} px`);
+  });
+}
+
 // A desktop whose default wallet exists, and a node that does not answer.
 const LOCKED_DESKTOP = {
   wallet_default_path: { directory: 'C:\\Users\\Anna\\AppData\\Roaming\\org.tessal.wallet\\wallets', path: 'C:\\Users\\Anna\\AppData\\Roaming\\org.tessal.wallet\\wallets\\Tessal Wallet.tslw' },

@@ -106,6 +106,43 @@ test('polling: once at start-up, every 15,000 ms after, ticks on a running reque
   answers[2].reject('x');
 });
 
+// Each poll that brings the last answer again leaves the chip, the card text
+// and the tip line untouched: replaced text would be laid out and drawn again.
+test('a repeated answer rewrites nothing in the chip, the card or the tip line', BROWSER_TEST, async (t) => {
+  let answer = status({});
+  const { table } = walletTable({
+    local_node_status: () => {
+      if ('fail' in answer) throw answer.fail;
+      return answer;
+    },
+  });
+  const session = await openPage(t, { bridge: table });
+  await startupDone(session);
+  await putCardsAside(session);
+  await session.waitUntil(() => !document.getElementById('refresh-node-status').disabled);
+  for (const value of [status({}), status({ apiReachable: false }), { fail: 'мост недоступен' }]) {
+    answer = value;
+    await refreshNode(session);
+    await session.page.evaluate(() => {
+      window.nodeTextChanges = [];
+      const watcher = new MutationObserver((records) => {
+        for (const record of records) window.nodeTextChanges.push(record.target.id || record.target.parentElement?.id);
+      });
+      for (const id of ['network-status', 'chain-status-detail', 'chain-tip-line']) {
+        watcher.observe(document.getElementById(id), { subtree: true, childList: true, characterData: true, attributes: true });
+      }
+      window.nodeTextWatcher = watcher;
+    });
+    await refreshNode(session);
+    const changes = await session.page.evaluate(() => {
+      window.nodeTextChanges.push(...window.nodeTextWatcher.takeRecords().map((record) => record.target.id));
+      window.nodeTextWatcher.disconnect();
+      return window.nodeTextChanges;
+    });
+    assert.deepEqual(changes, [], JSON.stringify(value));
+  }
+});
+
 test('browser mode sends no status request, also after many periods', BROWSER_TEST, async (t) => {
   const session = await openPage(t, { bridge: null, build: 'bench' });
   await session.element('setup-overlay').waitFor({ state: 'visible' });

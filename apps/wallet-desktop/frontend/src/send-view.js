@@ -32,17 +32,19 @@ function wholeSeconds(value) {
   return Number.isSafeInteger(value) && value >= 0;
 }
 
-// The record's sequence as exact decimal digits, or null. It is a 64-bit
-// count: above 2^53 − 1 the bridge hands it over as a BigInt with its exact
-// digits; an engine that cannot keep them gives a rounded number, whose
-// digits are not shown.
-function sequenceDigits(sequence) {
-  if (typeof sequence === 'bigint') return sequence >= 0n ? sequence.toString() : null;
-  return wholeSeconds(sequence) ? String(sequence) : null;
-}
-
 // The page's mark for a figure it cannot show.
 const UNSHOWN_SEQUENCE = '—';
+
+// The record's sequence as exact decimal digits; the mark when it is a
+// 64-bit count that reached the page rounded; null when it is no count. Above
+// 2^53 − 1 the bridge hands it over as a BigInt with its exact digits; an
+// engine that cannot keep them gives a rounded number, whose digits are not
+// shown.
+function sequenceText(sequence) {
+  if (typeof sequence === 'bigint') return sequence >= 0n ? sequence.toString() : null;
+  if (wholeSeconds(sequence)) return String(sequence);
+  return Number.isInteger(sequence) && sequence > Number.MAX_SAFE_INTEGER ? UNSHOWN_SEQUENCE : null;
+}
 
 // The status text of a verified record, or null for an answer that is not one.
 // Native code has verified the record; a sequence too large to show exactly
@@ -50,8 +52,7 @@ const UNSHOWN_SEQUENCE = '—';
 export function verifiedRecordText(answer) {
   if (answer === null || typeof answer !== 'object') return null;
   const { sequence, expiresAtUnixSeconds } = answer;
-  const roundedSequence = typeof sequence === 'number' && Number.isInteger(sequence) && sequence > Number.MAX_SAFE_INTEGER;
-  const digits = sequenceDigits(sequence) ?? (roundedSequence ? UNSHOWN_SEQUENCE : null);
+  const digits = sequenceText(sequence);
   if (digits === null || !wholeSeconds(expiresAtUnixSeconds)) return null;
   const expiry = expiryFormat.format(new Date(expiresAtUnixSeconds * 1000));
   return `Подпись и адресная привязка верны · запись ${digits} · действует до ${expiry}. Проверено локально; сетевой поиск и проверка отзыва не выполнялись.`;

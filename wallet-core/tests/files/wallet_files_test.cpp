@@ -93,16 +93,6 @@ TEST(ReadFileLimited, AFileLongerThanItsReportedLengthIsReadToItsEnd) {
 }
 #endif
 
-TEST(ReadFileLimited, AFailedLengthQueryNamesTheReadStep) {
-  ScratchFolder folder;
-  write_bytes(folder / "w", kOld);
-  ScopedFault fault(PlatformCall::Size, EIO);
-  auto read = read_file_limited(folder / "w", 82);
-  ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(), WalletCoreError::of_io(folder / "w", WalletIoContext::ReadEncryptedWalletFile,
-                                                 platform::io_error_from_os_code(EIO)));
-}
-
 TEST(ReadFileLimited, ALimitWithoutSuccessorIsAnAllocationFailure) {
   ScratchFolder folder;
   write_bytes(folder / "w", kOld);
@@ -124,14 +114,18 @@ TEST(ReadFileLimited, AMissingFileIsNotFoundAtOpen) {
                                       std::strerror(ENOENT) + " (os error 2)");
 }
 
-TEST(ReadFileLimited, AReadFailureNamesTheReadStep) {
-  ScratchFolder folder;
-  write_bytes(folder / "w", kOld);
-  ScopedFault fault(PlatformCall::Read, EIO);
-  auto read = read_file_limited(folder / "w", 82);
-  ASSERT_FALSE(read);
-  EXPECT_EQ(read.error(), WalletCoreError::of_io(folder / "w", WalletIoContext::ReadEncryptedWalletFile,
-                                                 platform::io_error_from_os_code(EIO)));
+// Both the length query of the open file and the read itself are the read step.
+TEST(ReadFileLimited, AFailedLengthQueryOrReadNamesTheReadStep) {
+  for (const PlatformCall failing : {PlatformCall::Size, PlatformCall::Read}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    ScratchFolder folder;
+    write_bytes(folder / "w", kOld);
+    ScopedFault fault(failing, EIO);
+    auto read = read_file_limited(folder / "w", 82);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), WalletCoreError::of_io(folder / "w", WalletIoContext::ReadEncryptedWalletFile,
+                                                   platform::io_error_from_os_code(EIO)));
+  }
 }
 
 TEST(ReplaceFileAtomic, CreatesOrReplacesAndLeavesNoTemporary) {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import test from 'node:test';
 import { BROWSER_TEST, openPage } from './harness.js';
 import { startupDone } from './session-steps.js';
-import { DEFAULT_PATH, openWalletThroughCreate, showSettings, walletTable } from './wallet-fixtures.js';
+import { DEFAULT_PATH, deferred, openWalletThroughCreate, showSettings, walletTable } from './wallet-fixtures.js';
 
 const TAB_PRESSES = 40;
 const BEHIND = '#sidebar, #content, #statusbar';
@@ -61,6 +61,21 @@ for (const [name, options, card] of CARDS) {
     assert.equal(await session.page.evaluate(() => document.getElementById('sidebar').inert), true);
   });
 }
+
+test('before start-up shows its first card nothing behind the cards takes the focus', BROWSER_TEST, async (t) => {
+  // The first question held back: start-up has not decided on a card yet.
+  const held = deferred();
+  const { table } = walletTable({ wallet_default_path: () => held.promise });
+  const session = await openPage(t, { bridge: table });
+  await session.waitForCall('wallet_default_path');
+  assert.equal(await session.visible('setup-overlay'), false);
+  const stops = await tabAround(session, { pressEnter: true });
+  assert.ok(stops.some((stop) => stop.name === 'win-close'), 'the title bar stays usable');
+  assert.deepEqual(stops.filter((stop) => stop.behind).map((stop) => stop.name), []);
+  assert.equal(await activeView(session), 'dash');
+  held.resolve({ directory: '/home/tester/wallets', path: DEFAULT_PATH });
+  await session.element('setup-card').waitFor({ state: 'visible' });
+});
 
 test('once the wallet is open the navigation is reachable again; a modal dialog keeps the focus inside', BROWSER_TEST, async (t) => {
   const { table } = walletTable();

@@ -1,7 +1,8 @@
 // The send view's one working tool: a check, on this device only, that a
 // recipient's signed address record (a ".tslr" file) belongs to the short
 // address typed. Sending itself is not connected. The chosen file and the
-// typed address outlive locking and unlocking.
+// typed address outlive locking and unlocking. The status line shows a check's
+// result only while the view still holds the file and the address checked.
 import { invoke } from './bridge.js';
 import { takeBusy } from './busy-button.js';
 import { elementById } from './elements.js';
@@ -12,10 +13,16 @@ const VERIFY_IDLE = 'Проверить запись';
 const VERIFY_BUSY = 'Проверяем подпись…';
 const VERIFY_FALLBACK = 'Подписанная запись не прошла проверку.';
 
+const FILE_CHOSEN = 'Файл выбран. Нажмите «Проверить запись».';
+
 let chosenRecordPath = null;
 // Counts the choices made: a check's result applies only while the file it
-// checked is still the one chosen last.
+// checked is still the one chosen last and the field still holds the address
+// it checked.
 let choices = 0;
+// The address whose check result the status line shows, or null while it
+// shows none: editing the field to another address takes the result away.
+let resultAddress = null;
 
 export function chosenRecipientRecordPath() {
   return chosenRecordPath;
@@ -59,7 +66,6 @@ export function verifiedRecordText(answer) {
 }
 
 async function chooseRecipientRecord() {
-  const status = elementById('recipient-record-status');
   let answer;
   try {
     answer = await invoke('plugin:dialog|open', {
@@ -71,28 +77,41 @@ async function chooseRecipientRecord() {
       },
     });
   } catch (failure) {
-    status.textContent = errorText(failure, 'Не удалось выбрать адресную запись.');
+    showStatus(errorText(failure, 'Не удалось выбрать адресную запись.'));
     return;
   }
   if (typeof answer !== 'string' || answer === '') return;
   chosenRecordPath = answer;
   choices += 1;
   elementById('recipient-record-name').textContent = recordNameOf(answer);
-  status.textContent = 'Файл выбран. Нажмите «Проверить запись».';
+  showStatus(FILE_CHOSEN);
+}
+
+// A status line that is no check result.
+function showStatus(text) {
+  resultAddress = null;
+  elementById('recipient-record-status').textContent = text;
+}
+
+// The status line describes only the address that was checked: another
+// address in the field puts it back to the neutral line.
+function addressEdited() {
+  if (resultAddress === null) return;
+  if (elementById('recipient-address').value.trim() === resultAddress) return;
+  showStatus(FILE_CHOSEN);
 }
 
 async function verifyRecipientRecord() {
   const field = elementById('recipient-address');
-  const status = elementById('recipient-record-status');
   const button = elementById('verify-recipient-record');
   const address = field.value.trim();
   const recordPath = chosenRecordPath;
   if (recordPath === null) {
-    status.textContent = 'Сначала выберите файл .tslr.';
+    showStatus('Сначала выберите файл .tslr.');
     return;
   }
   if (address === '') {
-    status.textContent = 'Введите короткий адрес получателя.';
+    showStatus('Введите короткий адрес получателя.');
     field.focus();
     return;
   }
@@ -105,8 +124,12 @@ async function verifyRecipientRecord() {
     } catch (failure) {
       text = errorText(failure, VERIFY_FALLBACK);
     }
-    // Another file chosen meanwhile: this result is not about it.
-    if (choice === choices) status.textContent = text;
+    // Another file chosen or another address typed meanwhile: this result
+    // is not about what the view now holds.
+    if (choice === choices && field.value.trim() === address) {
+      elementById('recipient-record-status').textContent = text;
+      resultAddress = address;
+    }
   } finally {
     busy.release();
   }
@@ -115,4 +138,5 @@ async function verifyRecipientRecord() {
 export function installSendView() {
   elementById('choose-recipient-record').addEventListener('click', chooseRecipientRecord);
   elementById('verify-recipient-record').addEventListener('click', verifyRecipientRecord);
+  elementById('recipient-address').addEventListener('input', addressEdited);
 }

@@ -219,29 +219,70 @@ test('the send, history and mining views show their fixed texts and send nothing
   assert.deepEqual(session.commandNames().slice(before).filter((name) => name !== 'local_node_status'), []);
 });
 
-test('a result applies only to the file it checked: a file chosen meanwhile keeps its own status', BROWSER_TEST, async (t) => {
-  const pending = deferred();
-  const { table } = walletTable({
-    'plugin:dialog|open': dialogAnswers([RECORD_PATH, '/home/tester/Загрузки/bob.tslr']),
-    verify_recipient_address_record: () => pending.promise,
-  });
-  const session = await openPage(t, { bridge: table });
-  await showSend(session);
-  await session.click('choose-recipient-record');
-  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'alice.tslr');
-  await session.page.fill('#recipient-address', shortAddress('B'));
-  await session.click('verify-recipient-record');
-  await session.waitForCall('verify_recipient_address_record');
-  await session.click('choose-recipient-record');
-  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'bob.tslr');
-  const chosen = { name: 'bob.tslr', status: 'Файл выбран. Нажмите «Проверить запись».' };
-  assert.deepEqual(await checkView(session), chosen);
+const VERIFIED =
+  'Подпись и адресная привязка верны · запись 1740819600 · действует до 31 мар. 2025 г., 12:00. Проверено локально; сетевой поиск и проверка отзыва не выполнялись.';
+const REFUSED = 'подпись, сеть, срок или привязка записи к адресу не прошли проверку';
+const FILE_CHOSEN = 'Файл выбран. Нажмите «Проверить запись».';
+// Short enough that blanks around it still fit the field's 80 characters.
+const ADDRESS_B = `tsl2:${'B'.repeat(70)}`;
+const ADDRESS_C = `tsl2:${'C'.repeat(70)}`;
+const ALICE = 'alice.tslr';
+const BOB = 'bob.tslr';
 
-  pending.resolve({ sequence: SEQUENCE, expiresAtUnixSeconds: EXPIRY, networkProfileVersion: 3 });
-  await session.waitUntil(() => !document.getElementById('verify-recipient-record').disabled);
-  assert.deepEqual(await checkView(session), chosen);
-  assert.equal(verifyCalls(session).length, 1);
-});
+// What changes while or after a record of address B is checked:
+// [case, the answer, what changes, when, file name and status shown at the end].
+const CHANGES_AROUND_A_CHECK = [
+  ['nothing changes', 'verified', null, null, ALICE, VERIFIED],
+  ['another file is chosen before the answer', 'verified', 'file', 'before', BOB, FILE_CHOSEN],
+  ['another file is chosen after the answer', 'verified', 'file', 'after', BOB, FILE_CHOSEN],
+  ['another address is typed before the answer', 'verified', 'address', 'before', ALICE, FILE_CHOSEN],
+  ['another address is typed after the answer', 'verified', 'address', 'after', ALICE, FILE_CHOSEN],
+  ['a refusal, then another address', 'refused', 'address', 'after', ALICE, FILE_CHOSEN],
+  ['blanks around the same address after the answer', 'verified', 'blanks', 'after', ALICE, VERIFIED],
+  ['another address and back to B before the answer', 'verified', 'address and back', 'before', ALICE, VERIFIED],
+];
+
+for (const [name, outcome, change, when, fileName, status] of CHANGES_AROUND_A_CHECK) {
+  test(`the status describes only the file and address checked: ${name}`, BROWSER_TEST, async (t) => {
+    const pending = deferred();
+    const { table } = walletTable({
+      'plugin:dialog|open': dialogAnswers([RECORD_PATH, '/home/tester/Загрузки/bob.tslr']),
+      verify_recipient_address_record: () => pending.promise,
+    });
+    const session = await openPage(t, { bridge: table });
+    await showSend(session);
+    await session.click('choose-recipient-record');
+    await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'alice.tslr');
+    await session.page.fill('#recipient-address', ADDRESS_B);
+    await session.click('verify-recipient-record');
+    await session.waitForCall('verify_recipient_address_record');
+
+    const makeChange = async () => {
+      if (change === 'file') {
+        await session.click('choose-recipient-record');
+        await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'bob.tslr');
+      } else if (change === 'address') {
+        await session.page.fill('#recipient-address', ADDRESS_C);
+      } else if (change === 'blanks') {
+        await session.page.fill('#recipient-address', `  ${ADDRESS_B}\n`);
+      } else if (change === 'address and back') {
+        await session.page.fill('#recipient-address', ADDRESS_C);
+        await session.page.fill('#recipient-address', ADDRESS_B);
+      }
+    };
+    if (when === 'before') await makeChange();
+    if (outcome === 'verified') pending.resolve({ sequence: SEQUENCE, expiresAtUnixSeconds: EXPIRY, networkProfileVersion: 3 });
+    else pending.reject(REFUSED);
+    await session.waitUntil(() => !document.getElementById('verify-recipient-record').disabled);
+    await session.settle();
+    if (when === 'after') {
+      assert.equal((await checkView(session)).status, outcome === 'verified' ? VERIFIED : REFUSED);
+      await makeChange();
+    }
+    assert.deepEqual(await checkView(session), { name: fileName, status });
+    assert.equal(verifyCalls(session).length, 1);
+  });
+}
 
 // The program's own bridge script (shell/page/bridge.js) in front of the
 // page, its answers given as the text the shell sends: a sequence beyond

@@ -9,6 +9,7 @@ import { elementById } from './elements.js';
 import { errorText } from './error-text.js';
 import { showMessage } from './messages.js';
 import { chooseOtherWalletFile } from './open-dialog.js';
+import { PageState } from './page-state.js';
 import { passwordProblem } from './password-rules.js';
 import { forgetRememberedPath } from './remembered-path.js';
 import { showSetupCard, unlockTarget } from './startup-cards.js';
@@ -81,10 +82,17 @@ async function submitUnlock() {
   }
 }
 
+function walletOpen() {
+  return PageState.path !== null;
+}
+
+// The dialog may be answered after an unlock it was opened beside went
+// through: once a wallet is open, the forget changes nothing.
 async function forgetWallet() {
-  if (!(await confirmForget())) return;
+  if (!(await confirmForget()) || walletOpen()) return;
   forgetRememberedPath();
   await loadDefaultWallet();
+  if (walletOpen()) return;
   showSetupCard();
 }
 

@@ -86,6 +86,57 @@ test('the default wallet present: unlock card for it; forget cancelled, dismisse
   assert.equal((await cardState(session)).card, 'unlock');
 });
 
+// "Забыть" pressed while an unlock runs, the unlock then going through:
+// [case, whether the forget is confirmed before the unlock answers].
+const FORGETS_BESIDE_AN_UNLOCK = [
+  ['confirmed after the wallet opened', false],
+  ['confirmed first, the wallet opening while the default wallet is asked again', true],
+];
+
+for (const [name, confirmFirst] of FORGETS_BESIDE_AN_UNLOCK) {
+  test(`a forget beside an unlock that goes through changes nothing: ${name}`, BROWSER_TEST, async (t) => {
+    const unlock = deferred();
+    const defaultAskedAgain = deferred();
+    let defaultAsks = 0;
+    const { table } = walletTable(
+      {
+        open_wallet: () => unlock.promise,
+        // Start-up's question is answered; the forget's is held until the
+        // wallet has opened.
+        wallet_default_path: () => {
+          defaultAsks += 1;
+          const answer = { directory: '/home/tester/wallets', path: DEFAULT_PATH };
+          return defaultAsks === 2 ? defaultAskedAgain.promise.then(() => answer) : answer;
+        },
+      },
+      { files: [DEFAULT_PATH] },
+    );
+    const session = await openPage(t, { bridge: table });
+    await startupDone(session);
+    await session.page.fill('#unlock-password', PASSWORD);
+    await session.click('unlock-submit');
+    await session.waitForCall('open_wallet');
+    await session.click('unlock-forget');
+    assert.equal(await dialogOpen(session, 'forget-dialog'), true);
+    if (confirmFirst) {
+      await session.click('forget-confirm');
+      await session.callLog.waitFor(() => defaultAsks === 2);
+    }
+    unlock.resolve(summary());
+    await session.waitUntil(() => !document.getElementById('btnLock').disabled);
+    if (confirmFirst) defaultAskedAgain.resolve();
+    else await session.click('forget-confirm');
+    await session.settle();
+    await session.page.clock.runFor(100);
+
+    assert.equal(await dialogOpen(session, 'forget-dialog'), false);
+    assert.equal((await cardState(session)).card, 'none');
+    assert.equal(await session.text('wallet-state'), 'кошелёк открыт');
+    assert.equal(await session.page.evaluate(() => document.getElementById('sidebar').inert), false);
+    assert.equal(await storedPath(session), DEFAULT_PATH);
+  });
+}
+
 test('another file from the set-up card: the open dialog, its checks, a failure, then success', BROWSER_TEST, async (t) => {
   const picks = [null, OTHER_PATH];
   const opens = [];

@@ -11,6 +11,8 @@
   const post = channel.postMessage.bind(channel);
   const parse = JSON.parse;
   const toBigInt = BigInt;
+  const isArray = Array.isArray;
+  const hasOwn = Object.hasOwn;
   const windowLabel = "__TESSAL_WINDOW_LABEL__";
 
   // A whole number beyond 2^53 - 1 (a 64-bit sequence, say) would lose digits
@@ -23,11 +25,25 @@
     return typeof source === "string" && INTEGER_TEXT.test(source) ? toBigInt(source) : value;
   }
 
+  // The shell's answer: {"ok": true|false, "value": …}. Anything else settles
+  // the call as a failure too, so that no caller waits for ever.
+  function isEnvelope(envelope) {
+    return (
+      envelope !== null &&
+      typeof envelope === "object" &&
+      !isArray(envelope) &&
+      typeof envelope.ok === "boolean" &&
+      hasOwn(envelope, "value")
+    );
+  }
+
   function invoke(command, args) {
     return new Promise((resolve, reject) => {
+      let name;
       let sent;
       try {
-        sent = post({ command: String(command), args: args === undefined ? {} : args });
+        name = String(command);
+        sent = post({ command: name, args: args === undefined ? {} : args });
       } catch (error) {
         reject(String(error && error.message ? error.message : error));
         return;
@@ -41,7 +57,9 @@
             reject(String(error && error.message ? error.message : error));
             return;
           }
-          if (envelope.ok === true) {
+          if (!isEnvelope(envelope)) {
+            reject(`invalid bridge answer to ${name}`);
+          } else if (envelope.ok) {
             resolve(envelope.value);
           } else {
             reject(envelope.value);

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import test from 'node:test';
 import { BROWSER_TEST, openPage } from './harness.js';
-import { buttonState, deferred, openWalletThroughCreate, pressHidden, shortAddress, walletTable } from './wallet-fixtures.js';
+import { buttonState, deferred, NODE_UNREACHABLE, openWalletThroughCreate, pressHidden, shortAddress, walletTable } from './wallet-fixtures.js';
 
 const RECORD_PATH = '/home/tester/Загрузки/alice.tslr';
 const INTRO = 'Проверка выполняется только на этом устройстве. Адрес не отправляется узлу.';
@@ -330,3 +330,51 @@ for (const [name, sequenceText, shown] of [
     );
   });
 }
+
+// Replies that are no {ok, value} envelope, as the page's bridge script may
+// receive them: [case, the reply].
+const NOT_ENVELOPES = [
+  ['no reply at all', 'null value'],
+  ['the text null', 'null'],
+  ['a number', '42'],
+  ['a text', '"верны"'],
+  ['an array', '[true, 1]'],
+  ['no value', '{"ok":true}'],
+  ['no ok', '{"value":{"sequence":1}}'],
+  ['an ok that is no boolean', '{"ok":"true","value":{"sequence":1}}'],
+];
+
+test('a reply that is no envelope fails the call with a clear text, and the button comes back', BROWSER_TEST, async (t) => {
+  const answer = (value) => JSON.stringify({ ok: true, value });
+  const answers = {
+    wallet_default_path: answer({ directory: '/home/tester/wallets', path: '/home/tester/wallets/Tessal Wallet.tslw' }),
+    wallet_file_status: answer({ exists: false, isFile: false }),
+    local_node_status: answer(NODE_UNREACHABLE),
+    'plugin:dialog|open': answer(RECORD_PATH),
+  };
+  const replies = NOT_ENVELOPES.map(([, reply]) => reply);
+  const shell = `window.webkit = { messageHandlers: { tessal: { postMessage(message) {
+    const answers = ${JSON.stringify(answers)};
+    const replies = window.notEnvelopes ??= ${JSON.stringify(replies)};
+    if (message.command !== 'verify_recipient_address_record') return Promise.resolve(answers[message.command]);
+    const reply = replies.shift();
+    return Promise.resolve(reply === 'null value' ? null : reply);
+  } } } };`;
+  const session = await openPage(t, { bridge: null, initScripts: [{ content: shell }, { content: SHELL_BRIDGE }] });
+  await session.element('setup-card').waitFor({ state: 'visible' });
+  await session.revealViews();
+  await session.page.locator('#sidebar .nav-item[data-view="send"]').click();
+  await session.click('choose-recipient-record');
+  await session.waitUntil(() => document.getElementById('recipient-record-name').textContent === 'alice.tslr');
+  await session.page.fill('#recipient-address', shortAddress('B'));
+  for (const [name] of NOT_ENVELOPES) {
+    await session.page.evaluate(() => {
+      document.getElementById('recipient-record-status').textContent = '';
+    });
+    await session.click('verify-recipient-record');
+    await session.waitUntil(() => document.getElementById('recipient-record-status').textContent !== '');
+    assert.equal((await checkView(session)).status, 'invalid bridge answer to verify_recipient_address_record', name);
+    await session.waitUntil(() => !document.getElementById('verify-recipient-record').disabled);
+    assert.deepEqual(await buttonState(session, 'verify-recipient-record'), { text: 'Проверить запись', disabled: false }, name);
+  }
+});

@@ -2,7 +2,10 @@
 // Counts the copies of a typed password and of the first four recovery words
 // that the program's processes still hold after a wallet was created (the
 // phrase shown), the phrase shown again from the settings, and the wallet
-// locked. A measurement, not a test: it prints the counts and exits 0.
+// locked. A measurement, not a test: it prints the counts, with each scanned
+// process's resident memory before and after its scan, and exits 0. A scan
+// that could not be taken whole (a process ended during it, no web process,
+// a page that would not read) prints no counts: it says why and exits 1.
 //
 //   node bench/secret-scan.mjs [path/to/tessal-wallet-test]
 //
@@ -22,13 +25,14 @@
 // window's keyboard, and the words leave the page only encoded (reversed, in
 // base64), so every copy found is one the program made. Memory is read from
 // /proc/<pid>/mem over the readable regions of /proc/<pid>/maps (the sanitizer
-// shadow left out); the UI process is the program itself, the web engine's
-// helpers are its child processes. Each count is split by the kind of memory
-// the copy lies in: malloc's heap (where the program's own buffers are),
-// stacks, and other memory (chiefly the web engine's own allocator, whose
-// strings the program cannot reach). Needs root or ptrace rights over the
-// child. The counts vary from run to run with the web engine's garbage
-// collection: compare several runs.
+// shadow left out), only the pages /proc/<pid>/pagemap shows in memory or in
+// swap; the UI process is the program itself, the web engine's helpers are
+// its child processes. Each count is split by the kind of memory the copy
+// lies in: malloc's heap (where the program's own buffers are), stacks, and
+// other memory (chiefly the web engine's own allocator, whose strings the
+// program cannot reach). Needs root or ptrace rights over the child. The
+// counts vary from run to run with the web engine's garbage collection:
+// compare several runs.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -117,8 +121,49 @@ async function openSession(base, limit) {
   }
 }
 
+const PAGE = BigInt(execFileSync('getconf', ['PAGESIZE'], { encoding: 'utf8' }).trim());
+
+// A scan that could not be taken whole: the script says why and exits 1
+// without counts.
+class ScanFailure extends Error {}
+
+// State, parent and start time (clock ticks after boot) of a process; null
+// when there is no such process.
+function processStat(pid) {
+  let stat;
+  try {
+    stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  } catch {
+    return null;
+  }
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return { state: fields[0], parent: Number(fields[1]), started: fields[19] };
+}
+
+// Why the process is not the running one the scan began with, or null.
+function goneReason(target) {
+  const now = processStat(target.pid);
+  if (!now || now.started !== target.started) return 'it is gone';
+  if (now.state === 'Z' || now.state === 'X') return 'it has ended';
+  return null;
+}
+
+// Resident memory of a process now and at its highest, in KiB.
+function residentMemory(pid) {
+  const memory = { now: null, highest: null };
+  try {
+    for (const line of fs.readFileSync(`/proc/${pid}/status`, 'utf8').split('\n')) {
+      if (line.startsWith('VmRSS:')) memory.now = Number.parseInt(line.slice(6), 10);
+      if (line.startsWith('VmHWM:')) memory.highest = Number.parseInt(line.slice(6), 10);
+    }
+  } catch {
+    // gone; reported by the check after the scan
+  }
+  return memory;
+}
+
 // Readable regions of a process, without the sanitizer's shadow memory and
-// without regions that hold no resident page.
+// without regions that hold no page in memory or in swap.
 function readableRegions(pid) {
   const regions = [];
   const lines = fs.readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n');
@@ -126,10 +171,10 @@ function readableRegions(pid) {
   for (const line of lines) {
     const header = /^([0-9a-f]+)-([0-9a-f]+) (\S+) \S+ \S+ \S+\s*(.*)$/.exec(line);
     if (header) {
-      current = { start: BigInt(`0x${header[1]}`), end: BigInt(`0x${header[2]}`), perms: header[3], name: header[4], rss: 0 };
+      current = { start: BigInt(`0x${header[1]}`), end: BigInt(`0x${header[2]}`), perms: header[3], name: header[4], pages: 0 };
       regions.push(current);
-    } else if (current && line.startsWith('Rss:')) {
-      current.rss = Number.parseInt(line.slice(4), 10);
+    } else if (current && (line.startsWith('Rss:') || line.startsWith('Swap:'))) {
+      current.pages += Number.parseInt(line.slice(line.indexOf(':') + 1), 10);
     }
   }
   const shadowStart = 0x7fff8000n;
@@ -137,10 +182,54 @@ function readableRegions(pid) {
   return regions.filter(
     (region) =>
       region.perms[0] === 'r' &&
-      region.rss > 0 &&
-      region.name !== '[vvar]' &&
+      region.pages > 0 &&
+      !region.name.startsWith('[vvar') &&
+      region.name !== '[vsyscall]' &&
       !(region.start >= shadowStart && region.end <= shadowEnd),
   );
+}
+
+// The runs of a region's pages that are in memory or in swap, as [start, end)
+// addresses. Only these are read: reading a page the process never touched
+// would make the kernel back it, and the web engine reserves large regions it
+// leaves mostly untouched (reading them whole has grown the UI process to the
+// machine's whole memory, and ended web processes).
+const PAGEMAP_BATCH = 65536n;
+const PAGE_HELD = 0xc0;  // the top byte of an entry: bit 63 present, bit 62 swapped
+function heldRuns(pagemap, region, buffer) {
+  const runs = [];
+  const first = region.start / PAGE;
+  const last = region.end / PAGE;
+  let open = null;
+  for (let page = first; page < last; page += PAGEMAP_BATCH) {
+    const count = Number(last - page < PAGEMAP_BATCH ? last - page : PAGEMAP_BATCH);
+    const read = fs.readSync(pagemap, buffer, 0, count * 8, page * 8n);
+    if (read !== count * 8) throw new Error(`the page map gave ${read} of ${count * 8} bytes at page 0x${page.toString(16)}`);
+    for (let index = 0; index < count; index += 1) {
+      const held = (buffer[index * 8 + 7] & PAGE_HELD) !== 0;
+      if (held && open === null) open = page + BigInt(index);
+      else if (!held && open !== null) {
+        runs.push([open * PAGE, (page + BigInt(index)) * PAGE]);
+        open = null;
+      }
+    }
+  }
+  if (open !== null) runs.push([open * PAGE, last * PAGE]);
+  return runs;
+}
+
+// Whether [from, to) still lies in one readable mapping of the process.
+function stillMapped(pid, from, to) {
+  let maps;
+  try {
+    maps = fs.readFileSync(`/proc/${pid}/maps`, 'utf8');
+  } catch {
+    return false;
+  }
+  return maps.split('\n').some((line) => {
+    const fields = /^([0-9a-f]+)-([0-9a-f]+) r/.exec(line);
+    return fields !== null && BigInt(`0x${fields[1]}`) <= from && to <= BigInt(`0x${fields[2]}`);
+  });
 }
 
 // Which allocator's memory a region is: malloc's (glibc's main heap and the
@@ -154,7 +243,8 @@ function classify(memory, regions) {
   const arenaHeaps = new Set();
   const word = Buffer.alloc(8);
   for (const region of regions) {
-    if (region.start % ARENA_HEAP !== 0n) continue;
+    // A heap's header is its first page, in memory as long as the heap is.
+    if (region.start % ARENA_HEAP !== 0n || region.runs.length === 0 || region.runs[0][0] !== region.start) continue;
     try {
       fs.readSync(memory, word, 0, 8, region.start);
     } catch {
@@ -173,46 +263,82 @@ function classify(memory, regions) {
   }
 }
 
-// Occurrences of each needle in the process's memory.
-// Per needle: the count in all, and by kind of memory.
-function scan(pid, needles, showContext = false) {
+// Occurrences of each needle in the memory of the process `target`
+// ({ pid, name, started }): per needle, the count in all and by kind of
+// memory; with `contexts`, each copy's address, region and surroundings are
+// added to it. Throws ScanFailure when the scan could not be taken whole.
+function scan(target, needles, contexts = null) {
+  const { pid } = target;
   const counts = Object.fromEntries(Object.keys(needles).map((name) => [name, { all: 0, malloc: 0, stack: 0, other: 0 }]));
+  const scanned = { bytes: 0n, runs: 0, unmapped: 0n };
   const longest = Math.max(...Object.values(needles).map((needle) => needle.length));
   const chunk = 16 * 1024 * 1024;
   const buffer = Buffer.alloc(chunk + longest);
-  const memory = fs.openSync(`/proc/${pid}/mem`, 'r');
+  const failed = (what) => new ScanFailure(`the scan of ${target.name} [${pid}] is incomplete: ${goneReason(target) ?? what}`);
+  let memory;
+  let pagemap;
   try {
-    const regions = readableRegions(pid);
+    memory = fs.openSync(`/proc/${pid}/mem`, 'r');
+    pagemap = fs.openSync(`/proc/${pid}/pagemap`, 'r');
+  } catch (failure) {
+    if (memory !== undefined) fs.closeSync(memory);
+    throw failed(`cannot open its memory (${failure.code ?? failure.message})`);
+  }
+  try {
+    let regions;
+    try {
+      regions = readableRegions(pid);
+      const entries = Buffer.alloc(Number(PAGEMAP_BATCH) * 8);
+      for (const region of regions) region.runs = heldRuns(pagemap, region, entries);
+    } catch (failure) {
+      throw failed(`cannot read its memory map (${failure.code ?? failure.message})`);
+    }
     classify(memory, regions);
     for (const region of regions) {
-      // Chunks overlap by the longest needle, counted only where they start.
-      for (let at = region.start; at < region.end; at += BigInt(chunk)) {
-        const want = Number(region.end - at < BigInt(chunk + longest) ? region.end - at : BigInt(chunk + longest));
-        let read = 0;
-        try {
-          read = fs.readSync(memory, buffer, 0, want, at);
-        } catch {
-          break;  // a guard page or a region gone meanwhile
-        }
-        const view = buffer.subarray(0, read);
-        const limit = Math.min(read, chunk);
-        for (const [name, needle] of Object.entries(needles)) {
-          for (let hit = view.indexOf(needle); hit >= 0 && hit < limit; hit = view.indexOf(needle, hit + 1)) {
-            counts[name].all += 1;
-            counts[name][region.kind] += 1;
-            if (showContext) {
-              const around = view.subarray(Math.max(0, hit - 96), Math.min(read, hit + needle.length + 96));
-              const shown = around.toString('latin1').replace(/[^\x20-\x7e]/g, '.');
-              console.log(`${name} at 0x${(at + BigInt(hit)).toString(16)} in ${region.kind} memory, ${region.name || '[anonymous]'} ${region.perms} ${region.start.toString(16)}-${region.end.toString(16)}\n  ${shown}`);
+      for (const [start, end] of region.runs) {
+        scanned.runs += 1;
+        // Chunks overlap by the longest needle, counted only where they start.
+        for (let at = start; at < end; at += BigInt(chunk)) {
+          const want = Number(end - at < BigInt(chunk + longest) ? end - at : BigInt(chunk + longest));
+          let read = 0;
+          let error = null;
+          try {
+            read = fs.readSync(memory, buffer, 0, want, at);
+          } catch (failure) {
+            error = failure;
+          }
+          if (read < want) {
+            // A region the process unmapped meanwhile is left; any other
+            // short read leaves the scan incomplete.
+            if (goneReason(target) === null && !stillMapped(pid, at, end)) {
+              scanned.unmapped += end - at;
+              break;
+            }
+            const got = error ? `failed (${error.code ?? error.message})` : `gave ${read} of ${want} bytes`;
+            throw failed(`reading 0x${at.toString(16)} in ${region.name || '[anonymous]'} ${region.perms} ${got}`);
+          }
+          scanned.bytes += BigInt(Math.min(read, chunk, Number(end - at)));
+          const view = buffer.subarray(0, read);
+          const limit = Math.min(read, chunk);
+          for (const [name, needle] of Object.entries(needles)) {
+            for (let hit = view.indexOf(needle); hit >= 0 && hit < limit; hit = view.indexOf(needle, hit + 1)) {
+              counts[name].all += 1;
+              counts[name][region.kind] += 1;
+              if (contexts) {
+                const around = view.subarray(Math.max(0, hit - 96), Math.min(read, hit + needle.length + 96));
+                const shown = around.toString('latin1').replace(/[^\x20-\x7e]/g, '.');
+                contexts.push(`${name} at 0x${(at + BigInt(hit)).toString(16)} in ${region.kind} memory, ${region.name || '[anonymous]'} ${region.perms} ${region.start.toString(16)}-${region.end.toString(16)}\n  ${shown}`);
+              }
             }
           }
         }
       }
     }
   } finally {
+    fs.closeSync(pagemap);
     fs.closeSync(memory);
   }
-  return counts;
+  return { counts, scanned };
 }
 
 function processName(pid) {
@@ -226,16 +352,12 @@ function processName(pid) {
 function childProcesses(pid) {
   return fs
     .readdirSync('/proc')
-    .filter((entry) => /^\d+$/.test(entry))
-    .filter((entry) => {
-      try {
-        const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-        return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1] === String(pid);
-      } catch {
-        return false;
-      }
-    })
+    .filter((entry) => /^\d+$/.test(entry) && processStat(entry)?.parent === pid)
     .map(Number);
+}
+
+function mebibytes(kibibytes) {
+  return kibibytes === null ? '?' : `${Math.round(kibibytes / 1024)} MiB`;
 }
 
 async function main() {
@@ -317,13 +439,39 @@ async function main() {
     'first four words (UTF-8)': Buffer.from(firstWords, 'utf8'),
     'first four words (UTF-16)': Buffer.from(firstWords, 'utf16le'),
   };
-  const results = [{ pid: program.pid, name: `${processName(program.pid)} (UI process)`, counts: scan(program.pid, needles, process.env.SECRET_SCAN_CONTEXT === '1') }];
-  for (const child of childProcesses(program.pid)) {
-    results.push({ pid: child, name: processName(child), counts: scan(child, needles) });
+  // The processes are listed, and known by their start times, before any is
+  // scanned: one that ends meanwhile is not confused with a newcomer.
+  const targets = [program.pid, ...childProcesses(program.pid)].map((pid) => ({
+    pid,
+    name: pid === program.pid ? `${processName(pid)} (UI process)` : processName(pid),
+    started: processStat(pid)?.started,
+  }));
+  for (const target of targets) {
+    const reason = goneReason(target);
+    if (reason) throw new ScanFailure(`${target.name} [${target.pid}] cannot be scanned: ${reason}`);
   }
+  if (!targets.some((target) => target.name.startsWith('WebKitWebProces'))) {
+    throw new ScanFailure(`no web process among the children of the UI process [${program.pid}]: ${targets.slice(1).map((target) => target.name).join(', ') || 'none'}`);
+  }
+  const contexts = process.env.SECRET_SCAN_CONTEXT === '1' ? [] : null;
+  const results = [];
+  for (const target of targets) {
+    const before = residentMemory(target.pid);
+    const { counts, scanned } = scan(target, needles, target.pid === program.pid ? contexts : null);
+    results.push({ ...target, counts, scanned, before, after: residentMemory(target.pid) });
+  }
+  // Each process must have lived through all the scans: one that ended (say,
+  // killed for want of memory) may have been read only in part.
+  for (const target of targets) {
+    const reason = goneReason(target);
+    if (reason) throw new ScanFailure(`${target.name} [${target.pid}] did not last through the scans (${reason}): its counts may be partial`);
+  }
+  for (const line of contexts ?? []) console.log(line);
   console.log(`program: ${PROGRAM}`);
-  for (const { pid, name, counts } of results) {
+  for (const { pid, name, counts, scanned, before, after } of results) {
     console.log(`${name} [${pid}]`);
+    console.log(`  resident memory: ${mebibytes(before.now)} before the scan, ${mebibytes(after.now)} after; highest since start: ${mebibytes(before.highest)} before, ${mebibytes(after.highest)} after`);
+    console.log(`  read: ${Math.round(Number(scanned.bytes) / 1048576)} MiB, the pages in memory or swap, in ${scanned.runs} runs${scanned.unmapped > 0n ? `; ${Math.round(Number(scanned.unmapped) / 1048576)} MiB unmapped by the process during the scan` : ''}`);
     for (const [needle, count] of Object.entries(counts)) {
       console.log(`  ${needle}: ${count.all} (malloc heap ${count.malloc}, stacks ${count.stack}, other ${count.other})`);
     }
@@ -336,7 +484,8 @@ async function main() {
 main().then(
   () => process.exit(0),
   (failure) => {
-    console.error(failure.stack || String(failure));
+    if (failure instanceof ScanFailure) console.error(`no counts: ${failure.message}`);
+    else console.error(failure.stack || String(failure));
     process.exit(1);
   },
 );

@@ -22,7 +22,8 @@ function(tessal_warnings target)
 endfunction()
 
 # One test executable per module, each test a ctest entry carrying the subsystem
-# label (LABEL core|commands|node|shell|frontend; core when omitted).
+# label (LABEL core|commands|node|shell|frontend; core when omitted). Every test
+# program links the wallet core's platform calls with their test seams.
 function(tessal_test name)
   if(NOT TESSAL_BUILD_TESTS)
     return()
@@ -37,6 +38,6 @@ function(tessal_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   tessal_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessal_platform_calls_seamed GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_TIMEOUT 60)
 endfunction()

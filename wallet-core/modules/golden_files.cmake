@@ -6,7 +6,8 @@ function(tessal_golden_files_targets)
       SOURCES tests/golden/golden_files_test.cpp
       LIBS tessal_wallet_file_ops core_test_support)
     add_executable(make_golden_files tests/golden/make_golden_files.cpp)
-    target_link_libraries(make_golden_files PRIVATE tessal_wallet_file_ops)
+    # It seals with the fixed salts and nonces through the random script.
+    target_link_libraries(make_golden_files PRIVATE tessal_wallet_file_ops tessal_platform_calls_seamed)
     tessal_warnings(make_golden_files)
     foreach(target golden_files_tests make_golden_files)
       if(TARGET ${target})

@@ -1,10 +1,10 @@
-# The file calls of the platform layer (POSIX here) and their error type.
+# The error type and path texts of the platform layer's file calls (POSIX
+# here); the calls themselves are among the platform calls (platform_calls.cmake).
 if(WIN32)
   set(TESSAL_PLATFORM_FILES_SOURCES src/platform/io_error_win32.cpp src/platform/path_text_win32.cpp
-      src/platform/files_win32.cpp src/platform/utf16_text.cpp)
+      src/platform/utf16_text.cpp)
 else()
-  set(TESSAL_PLATFORM_FILES_SOURCES src/platform/io_error_posix.cpp src/platform/path_text.cpp
-      src/platform/files_posix.cpp)
+  set(TESSAL_PLATFORM_FILES_SOURCES src/platform/io_error_posix.cpp src/platform/path_text.cpp)
 endif()
 tessal_core_module(tessal_platform_files
   SOURCES ${TESSAL_PLATFORM_FILES_SOURCES}

@@ -9,13 +9,10 @@
 #include "tessal/core/constant_time.hpp"
 #include "tessal/core/labels.hpp"
 #include "tessal/core/secure_memory.hpp"
-#include "tessal/platform/fault_injection.hpp"
+#include "platform/planned_failure.hpp"
 
 namespace tessal {
 namespace {
-
-using platform::injected_failure;
-using platform::PlatformCall;
 
 struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const noexcept { EVP_MD_CTX_free(context); }
@@ -27,7 +24,7 @@ struct DigestContextFree {
 const EVP_MD* sha3_384_method() noexcept {
   static std::atomic<EVP_MD*> cached{nullptr};
   if (EVP_MD* method = cached.load(std::memory_order_acquire)) return method;
-  EVP_MD* fetched = injected_failure(PlatformCall::DigestFetch) ? nullptr : EVP_MD_fetch(nullptr, "SHA3-384", nullptr);
+  EVP_MD* fetched = TESSAL_PLANNED_FAILURE(DigestFetch) ? nullptr : EVP_MD_fetch(nullptr, "SHA3-384", nullptr);
   if (!fetched) return nullptr;
   EVP_MD* first = nullptr;
   if (cached.compare_exchange_strong(first, fetched, std::memory_order_acq_rel)) return fetched;
@@ -40,7 +37,7 @@ class Sha3_384 {
   [[nodiscard]] bool start() noexcept {
     const EVP_MD* method = sha3_384_method();
     context_.reset(EVP_MD_CTX_new());
-    return method && context_ && !injected_failure(PlatformCall::Digest) &&
+    return method && context_ && !TESSAL_PLANNED_FAILURE(Digest) &&
            EVP_DigestInit_ex2(context_.get(), method, nullptr) == 1;
   }
 

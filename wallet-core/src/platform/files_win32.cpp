@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "tessal/platform/fault_injection.hpp"
 #include "tessal/platform/files.hpp"
+#include "platform/planned_failure.hpp"
 
 namespace tessal::platform {
 namespace {
@@ -35,7 +35,7 @@ HANDLE open_for_metadata(const std::filesystem::path& path) noexcept {
 }  // namespace
 
 Expected<File, IoError> File::open_for_reading(const std::filesystem::path& path) {
-  if (const auto injected = injected_failure(PlatformCall::OpenRead)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(OpenRead)) return fail(injected_error(*injected));
   // Others may go on reading, writing, renaming or deleting meanwhile, as on
   // POSIX; a folder cannot be opened this way (access denied).
   const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -50,7 +50,7 @@ Expected<File, IoError> File::open_for_reading(const std::filesystem::path& path
 }
 
 Expected<File, IoError> File::create_new(const std::filesystem::path& path) {
-  if (const auto injected = injected_failure(PlatformCall::CreateNew)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(CreateNew)) return fail(injected_error(*injected));
   // CREATE_NEW fails when any entry has the name, a link included, so no
   // link is ever followed. Sharing delete lets the caller rename the file
   // while it is still open. The file takes its folder's inherited access
@@ -77,7 +77,7 @@ File::~File() {
 }
 
 Expected<std::size_t, IoError> File::read_some(std::span<std::uint8_t> buffer) {
-  if (const auto injected = injected_failure(PlatformCall::Read)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Read)) return fail(injected_error(*injected));
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
   DWORD got = 0;
   if (!::ReadFile(to_handle(handle_), buffer.data(), wanted, &got, nullptr)) {
@@ -89,7 +89,7 @@ Expected<std::size_t, IoError> File::read_some(std::span<std::uint8_t> buffer) {
 }
 
 Expected<void, IoError> File::write_all(ByteView bytes) {
-  if (const auto injected = injected_failure(PlatformCall::Write)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Write)) return fail(injected_error(*injected));
   std::size_t written = 0;
   while (written < bytes.size()) {
     const DWORD chunk =
@@ -103,14 +103,14 @@ Expected<void, IoError> File::write_all(ByteView bytes) {
 }
 
 Expected<std::uint64_t, IoError> File::size() {
-  if (const auto injected = injected_failure(PlatformCall::Size)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Size)) return fail(injected_error(*injected));
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(to_handle(handle_), &size)) return fail(last_error());
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 Expected<void, IoError> File::sync() {
-  if (const auto injected = injected_failure(PlatformCall::Flush)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Flush)) return fail(injected_error(*injected));
   if (!::FlushFileBuffers(to_handle(handle_))) return fail(last_error());
   return {};
 }
@@ -118,7 +118,7 @@ Expected<void, IoError> File::sync() {
 Expected<void, IoError> File::close() {
   const HANDLE handle = to_handle(handle_);
   handle_ = -1;
-  if (const auto injected = injected_failure(PlatformCall::Close)) {
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Close)) {
     ::CloseHandle(handle);
     return fail(injected_error(*injected));
   }
@@ -127,7 +127,7 @@ Expected<void, IoError> File::close() {
 }
 
 Expected<void, IoError> rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (const auto injected = injected_failure(PlatformCall::Rename)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Rename)) return fail(injected_error(*injected));
   // Write-through: the call returns once the rename is on the disk.
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return fail(last_error());
@@ -137,7 +137,7 @@ Expected<void, IoError> rename_replacing(const std::filesystem::path& from, cons
 
 Expected<void, IoError> rename_without_replacing(const std::filesystem::path& from,
                                                  const std::filesystem::path& to) {
-  if (const auto injected = injected_failure(PlatformCall::RenameNoReplace)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(RenameNoReplace)) return fail(injected_error(*injected));
   // Without MOVEFILE_REPLACE_EXISTING an existing target fails the move
   // (ERROR_ALREADY_EXISTS) and stays untouched.
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return fail(last_error());
@@ -145,20 +145,20 @@ Expected<void, IoError> rename_without_replacing(const std::filesystem::path& fr
 }
 
 Expected<void, IoError> remove_file(const std::filesystem::path& path) {
-  if (const auto injected = injected_failure(PlatformCall::Remove)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Remove)) return fail(injected_error(*injected));
   if (!::DeleteFileW(path.c_str())) return fail(last_error());
   return {};
 }
 
 Expected<void, IoError> sync_directory(const std::filesystem::path& /*directory*/) {
-  if (const auto injected = injected_failure(PlatformCall::SyncDirectory)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(SyncDirectory)) return fail(injected_error(*injected));
   // Folders are not flushed on Windows: the renames above are write-through,
   // so the folder entry is already on the disk when they return.
   return {};
 }
 
 Expected<std::filesystem::path, IoError> canonical_path(const std::filesystem::path& path) {
-  if (const auto injected = injected_failure(PlatformCall::Canonicalize)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Canonicalize)) return fail(injected_error(*injected));
   const HANDLE handle = open_for_metadata(path);
   if (handle == INVALID_HANDLE_VALUE) return fail(last_error());
   // The final path with links resolved, in the extended-length form \\?\C:\…
@@ -182,7 +182,7 @@ Expected<std::filesystem::path, IoError> canonical_path(const std::filesystem::p
 }
 
 Expected<Existence, IoError> file_existence(const std::filesystem::path& path) {
-  if (const auto injected = injected_failure(PlatformCall::Exists)) return fail(injected_error(*injected));
+  if (const auto injected = TESSAL_PLANNED_FAILURE(Exists)) return fail(injected_error(*injected));
   const HANDLE handle = open_for_metadata(path);
   if (handle != INVALID_HANDLE_VALUE) {
     ::CloseHandle(handle);

@@ -6,9 +6,12 @@
 #include <atomic>
 
 #include "platform/process_prng.hpp"
-#include "tessal/platform/fault_injection.hpp"
 #include "tessal/platform/os_random.hpp"
+
+#ifdef TESSAL_TEST_SEAMS
 #include "platform/random_script.hpp"
+#include "tessal/platform/fault_injection.hpp"
+#endif
 
 namespace tessal::platform {
 namespace {
@@ -29,7 +32,9 @@ ProcessPrngFunction process_prng() noexcept {
   return function;
 }
 
+#ifdef TESSAL_TEST_SEAMS
 std::atomic<windows::RandomFill> test_fill{nullptr};
+#endif
 
 }  // namespace
 
@@ -37,21 +42,27 @@ namespace windows {
 
 bool process_prng_present() noexcept { return process_prng() != nullptr; }
 
+#ifdef TESSAL_TEST_SEAMS
 RandomFill set_random_fill_for_tests(RandomFill fill) noexcept { return test_fill.exchange(fill); }
+#endif
 
 }  // namespace windows
 
 Expected<void, RandomError> fill_os_random(std::span<std::uint8_t> out) noexcept {
+#ifdef TESSAL_TEST_SEAMS
+  // Test programs only: a planned failure, the thread's scripted bytes, then
+  // the test's fill in place of ProcessPrng.
   if (injected_failure(PlatformCall::Random)) return fail(RandomError::Unavailable);
   if (const ScriptedDraw scripted = draw_from_script(out); scripted != ScriptedDraw::NoScript) {
     if (scripted == ScriptedDraw::Exhausted) return fail(RandomError::Unavailable);
     return {};
   }
-  // One request for the whole buffer.
   if (const windows::RandomFill fill = test_fill.load()) {
     if (fill(out.data(), out.size()) == 0) return fail(RandomError::Unavailable);
     return {};
   }
+#endif
+  // One request for the whole buffer.
   const ProcessPrngFunction function = process_prng();
   if (function == nullptr || function(out.data(), out.size()) == FALSE) return fail(RandomError::Unavailable);
   return {};

@@ -13,8 +13,9 @@ using RandomFill = int (*)(std::uint8_t* out, std::size_t length);
 // Whether this system has ProcessPrng.
 [[nodiscard]] bool process_prng_present() noexcept;
 
-// Tests only: draws go to `fill` instead of ProcessPrng while it is set;
-// nullptr goes back to ProcessPrng. Returns the fill it replaces.
+// Tests only (the test programs' form, TESSAL_TEST_SEAMS): draws go to `fill`
+// instead of ProcessPrng while it is set; nullptr goes back to ProcessPrng.
+// Returns the fill it replaces.
 RandomFill set_random_fill_for_tests(RandomFill fill) noexcept;
 
 }  // namespace tessal::platform::windows

@@ -1,7 +1,8 @@
 // Internal to the wallet core and its tests (not an installed header): while
 // a script is alive, the random source hands this thread the script's bytes in
 // order instead of the operating system's. The fixed-bytes file tests seal with
-// known salts and nonces through it; nothing in the program creates a script.
+// known salts and nonces through it. Only the test programs' form of the random
+// source asks it (TESSAL_TEST_SEAMS); the shipped program has none of it.
 #pragma once
 
 #include <cstdint>

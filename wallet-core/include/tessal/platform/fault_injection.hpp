@@ -1,6 +1,8 @@
 // Test seam of the platform layer: lets a test make chosen OS calls (and the
 // libcrypto digest behind the domain hash) fail.
-// The product never installs a plan; every call then goes to the OS.
+// Only the test programs' form of the platform calls asks it (compiled with
+// TESSAL_TEST_SEAMS, modules/platform_calls.cmake); the shipped program links
+// the other form, which carries none of this and goes straight to the OS.
 #pragma once
 
 #include <cstdint>

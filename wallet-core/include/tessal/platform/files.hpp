@@ -1,7 +1,8 @@
 // The file calls of the platform layer: open for reading, create-new, read,
 // write, size, flush to the device, close, the two renames, removal, folder flush,
-// canonical paths and the existence test. Every call first asks the test seam
-// (fault_injection.hpp), so tests can make any step fail.
+// canonical paths and the existence test. In the programs tests link, every
+// call first asks the test seam (fault_injection.hpp), so tests can make any
+// step fail; the shipped program's calls go straight to the OS.
 #pragma once
 
 #include <cstddef>

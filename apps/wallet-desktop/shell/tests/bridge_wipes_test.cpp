@@ -139,10 +139,11 @@ class BridgeWipes : public ::testing::Test {
   std::vector<std::string> unexpected_;
 };
 
-// json::parse's own token buffers go back to malloc unwiped holding the last
-// long token they read; in each message a wallet path longer than the
-// password follows it and overwrites those buffers, so what is left to find
-// is the bridge's.
+// json::parse's own token buffers go back to malloc unwiped, holding the last
+// string they read whole and the start of each longer one they outgrew; that
+// is the parser's, not the bridge's. In each message here a wallet path longer
+// than the password follows it and overwrites what those buffers end with, so
+// a whole password left behind is the bridge's.
 TEST_F(BridgeWipes, CallsCarryingAPasswordLeaveNoCopyInReleasedMemory) {
   const std::string password = random_letters(random_, 32);
   const std::string arguments =
@@ -193,7 +194,8 @@ TEST_F(BridgeWipes, CallsCarryingAPasswordLeaveNoCopyInReleasedMemory) {
 TEST_F(BridgeWipes, AnswersCarryingASecretLeaveNoCopyInReleasedMemory) {
   const std::string phrase = random_phrase(random_);
   const std::string phrase_answer = '"' + phrase + '"';
-  // Short enough to lie inside the string object rather than in a buffer of its own.
+  // Short enough to lie inside the string object: a move copies it and leaves
+  // the bytes behind, in whatever block held that object.
   const std::string word = random_letters(random_, 10);
   const std::string word_answer = '"' + word + '"';
   std::shared_ptr<commands::Responder> kept;

@@ -95,6 +95,12 @@ commands::SecretString reply_envelope(const CommandReply& reply) {
   return commands::SecretString(std::move(envelope));
 }
 
+void answer_page(CommandReply reply, const std::function<void(const char*)>& hand_over) {
+  const ReplyWipe release(reply);
+  const commands::SecretString envelope = reply_envelope(reply);
+  hand_over(envelope.view().data());
+}
+
 CommandReply error_reply(std::string_view text) { return {CommandReply::Outcome::Error, json(text).dump()}; }
 
 std::string with_window_label(std::string_view script, std::string_view label) {

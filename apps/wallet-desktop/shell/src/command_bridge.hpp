@@ -53,6 +53,11 @@ struct BridgeCall {
 // released, as it may carry a secret.
 [[nodiscard]] commands::SecretString reply_envelope(const CommandReply& reply);
 
+// Gives the page a call's answer: the envelope's NUL-terminated text goes to
+// `hand_over`, which copies it into the web engine's memory. The reply and the
+// envelope are wiped when it returns.
+void answer_page(CommandReply reply, const std::function<void(const char* envelope)>& hand_over);
+
 [[nodiscard]] CommandReply error_reply(std::string_view text);
 
 // The bridge script with the window's label put in its place.

@@ -40,11 +40,11 @@ struct PendingScriptReply {
 // The engine copies the envelope into its own memory, out of the shell's
 // reach; the shell's copies are wiped.
 void answer_script_message(const std::shared_ptr<PendingScriptReply>& pending, CommandReply reply) {
-  const ReplyWipe release(reply);
-  const commands::SecretString envelope = reply_envelope(reply);
-  JSCValue* value = jsc_value_new_string(pending->context, envelope.view().data());
-  webkit_script_message_reply_return_value(pending->reply, value);
-  g_object_unref(value);
+  answer_page(std::move(reply), [&pending](const char* envelope) {
+    JSCValue* value = jsc_value_new_string(pending->context, envelope);
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  });
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

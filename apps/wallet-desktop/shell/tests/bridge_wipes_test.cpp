@@ -215,6 +215,12 @@ TEST_F(BridgeWipes, AnswersCarryingASecretLeaveNoCopyInReleasedMemory) {
       {"the router's answer from another thread", phrase_call, phrase, {},
        routed_to([&](commands::CommandCall& call) { answer_from_worker(call.responder, phrase_answer); }), nullptr,
        R"({"ok":true,"value":)" + phrase_answer + "}"},
+      {"the router's answer given twice from another thread, the second dropped", phrase_call, phrase, {},
+       routed_to([&](commands::CommandCall& call) {
+         answer_from_worker(call.responder, phrase_answer);
+         answer_from_worker(call.responder, phrase_answer);
+       }),
+       nullptr, R"({"ok":true,"value":)" + phrase_answer + "}"},
       {"a short answer from another thread", phrase_call, word, {},
        routed_to([&](commands::CommandCall& call) { answer_from_worker(call.responder, word_answer); }), nullptr,
        R"({"ok":true,"value":)" + word_answer + "}"},

@@ -24,17 +24,14 @@ struct CommandReply {
   friend bool operator==(const CommandReply&, const CommandReply&) = default;
 };
 
-// Takes exactly one reply, from any thread; later replies are dropped.
+// Takes exactly one reply, from any thread; later replies are dropped, their
+// text wiped (a reply may carry a phrase).
 class Responder {
  public:
   using Sink = std::function<void(CommandReply)>;
   explicit Responder(Sink sink) : sink_(std::move(sink)) {}
 
-  void reply(CommandReply reply) {
-    if (answered_.exchange(true)) return;
-    Sink sink = std::move(sink_);
-    if (sink) sink(std::move(reply));
-  }
+  void reply(CommandReply reply);
   void succeed(std::string json) { reply({CommandReply::Outcome::Success, std::move(json)}); }
   // An error whose value is the JSON string of `text`.
   void fail_with_text(std::string_view text);
